@@ -1,0 +1,23 @@
+#include "platform/core/ApplicationTitle.h"
+
+namespace nuv {
+
+namespace {
+QString& title()
+{
+    static QString value;
+    return value;
+}
+} // namespace
+
+QString applicationTitle()
+{
+    return title();
+}
+
+void setApplicationTitle(const QString& newTitle)
+{
+    title() = newTitle;
+}
+
+} // namespace nuv
