@@ -1,0 +1,103 @@
+#include "app/POP3Main.h"
+
+#include "platform/core/Guard.h"
+#include "platform/tray/IconResource.h"
+
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QGuiApplication>
+#include <QScreen>
+
+namespace nuv {
+
+TfrmPOP3::TfrmPOP3(std::unique_ptr<pop3::Ipopct> client, const QString& settingsPath)
+    : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
+      m_settingsPath(settingsPath), m_client(std::move(client))
+{
+    setupUi(this);
+    setFixedSize(420, 295);
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - rect().center());
+
+    POP1 = m_client.get();
+    Timer1 = new Timer(true, 1000, this);
+    tmrImage = new Timer(false, 1000, this);
+    OpenWaveFileDialog.setTitle(QStringLiteral("POP3: Open File"));
+    udFrequency->Associate(edtFrequency);
+    imgIcon1->setPicture(loadIconPicture("ICON1"));
+    imgIcon2->setPicture(loadIconPicture("ICON2"));
+
+    createMenus();
+    connectHandlers();
+    guarded([this] { FormCreate(this); });
+}
+
+TfrmPOP3::~TfrmPOP3()
+{
+    guarded([this] { FormDestroy(this); });
+}
+
+void TfrmPOP3::FormCreate(QObject* Sender)
+{
+    ErrorFlag = false;
+    MailApplication = QStringLiteral("e:whatever.exe");
+    lstHeaders->setHorizontalExtent(2 * lstHeaders->width());
+    // A read that fails (a Frequency that is no integer) is reported, and start-up goes on
+    // with the settings as far as the read got, so that the tray icon is always added.
+    guarded([&] { ReadUserInfo(Sender); });
+    imgAnimate->setPicture(imgIcon1->Picture());
+    setWindowIcon(LoadIconA("ICON1"));
+    AddTrayIcon();
+    tmrImageTimer(this);
+    btnCheckClick(Sender);
+}
+
+void TfrmPOP3::FormClose(QObject*)
+{
+    UpdateUserInfo();
+    if (POP1->State() == pop3::StateConnected)
+        POP1->Quit();
+    hide();
+}
+
+void TfrmPOP3::FormDestroy(QObject*)
+{
+    RemoveTrayIcon();
+}
+
+void TfrmPOP3::popTaskDisableClick(QObject*)
+{
+    popTaskDisable->setChecked(!popTaskDisable->isChecked());
+    if (popTaskDisable->isChecked()) {
+        Timer1->setEnabled(false);
+        setWindowTitle(QStringLiteral("Nuv Disabled"));
+        UpdateTrayIcon("ICON3");
+    } else {
+        Timer1->setEnabled(true);
+        setWindowTitle(QStringLiteral("No message(s)"));
+        UpdateTrayIcon("ICON1");
+    }
+}
+
+// Whatever the state was, the result is the disabled state with its caption and icon.
+void TfrmPOP3::forceDisabledState(QObject* Sender)
+{
+    popTaskDisable->setChecked(false);
+    popTaskDisableClick(Sender);
+}
+
+void TfrmPOP3::closeEvent(QCloseEvent* event)
+{
+    // Closing only hides the window; the program ends through the Close commands. A failed
+    // settings write leaves the window open and shown.
+    event->ignore();
+    guarded([this] { FormClose(this); });
+}
+
+void TfrmPOP3::contextMenuEvent(QContextMenuEvent* event)
+{
+    POP3PopupMenu->popup(event->globalPos());
+}
+
+} // namespace nuv

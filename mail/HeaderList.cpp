@@ -1,0 +1,33 @@
+#include "app/POP3Main.h"
+
+#include "mail/HeaderLine.h"
+
+namespace nuv {
+
+void TfrmPOP3::POP1DocOutput(QObject*, pop3::DocOutput& DocOutput)
+{
+    switch (DocOutput.State()) {
+    case pop3::DocBegin:
+        POP3StatusBar->showMessage(QStringLiteral("Initiating header transfer"));
+        break;
+    case pop3::DocHeaders: {
+        POP3StatusBar->showMessage(QStringLiteral("Retrieving headers"));
+        const HeaderValues values = scanHeaders(DocOutput.Headers());
+        lstHeaders->addItem(buildHeaderLine(
+            values, {chkFrom->isChecked(), chkDate->isChecked(), chkPriority->isChecked()}));
+        break;
+    }
+    case pop3::DocData:
+        POP3StatusBar->showMessage(
+            QStringLiteral("Retrieving data - %1 bytes").arg(DocOutput.BytesTransferred()));
+        DocOutput.GetData();
+        break;
+    case pop3::DocEnd:
+        endOfMessage();
+        break;
+    default:
+        break;
+    }
+}
+
+} // namespace nuv
