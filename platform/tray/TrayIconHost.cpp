@@ -1,0 +1,114 @@
+#include "platform/tray/TrayIconHost.h"
+
+#include <QApplication>
+#include <QSystemTrayIcon>
+
+namespace nuv {
+
+namespace {
+
+// A panel that starts after the program is looked for this often until it is there.
+constexpr int trayPollIntervalMs = 3000;
+
+} // namespace
+
+TrayIconHost::TrayIconHost(QObject* parent)
+    : QObject(parent), m_clicks(QApplication::doubleClickInterval())
+{
+    m_clock.start();
+    m_trayPoll.setInterval(trayPollIntervalMs);
+    connect(&m_trayPoll, &QTimer::timeout, this, &TrayIconHost::showInTrayWhenAvailable);
+}
+
+TrayIconHost::~TrayIconHost() = default;
+
+bool TrayIconHost::notify(NotifyIconMessage message, const NotifyIconData& data)
+{
+    switch (message) {
+    case NIM_ADD:
+        if (m_icon || data.cbSize != NOTIFYICONDATA_V1_SIZE || !data.hWnd)
+            return false;
+        m_icon = ShownIcon{data.hWnd, data.uID, 0, {}, {}};
+        take(data);
+        showInTrayWhenAvailable();
+        return true;
+    case NIM_MODIFY:
+        if (!names(data))
+            return false;
+        take(data);
+        updateTrayIcon();
+        return true;
+    case NIM_DELETE:
+        if (!names(data))
+            return false;
+        m_trayPoll.stop();
+        m_trayIcon.reset();
+        m_icon.reset();
+        return true;
+    }
+    return false;
+}
+
+QIcon TrayIconHost::icon() const
+{
+    return m_icon ? m_icon->icon : QIcon();
+}
+
+QString TrayIconHost::toolTip() const
+{
+    return m_icon ? m_icon->toolTip : QString();
+}
+
+bool TrayIconHost::names(const NotifyIconData& data) const
+{
+    return m_icon && data.cbSize == NOTIFYICONDATA_V1_SIZE && data.hWnd == m_icon->hWnd &&
+           data.uID == m_icon->uID;
+}
+
+void TrayIconHost::take(const NotifyIconData& data)
+{
+    if (data.uFlags & NIF_MESSAGE)
+        m_icon->callbackMessage = data.uCallbackMessage;
+    if (data.uFlags & NIF_ICON)
+        m_icon->icon = data.hIcon;
+    if (data.uFlags & NIF_TIP)
+        m_icon->toolTip = tipText(data);
+}
+
+// QSystemTrayIcon picks its kind of tray (StatusNotifierItem or XEmbed) when it is
+// constructed, so it is made only once a tray is there.
+void TrayIconHost::showInTrayWhenAvailable()
+{
+    if (m_trayIcon)
+        return;
+    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+        if (!m_trayPoll.isActive())
+            m_trayPoll.start();
+        return;
+    }
+    m_trayPoll.stop();
+    m_trayIcon = std::make_unique<QSystemTrayIcon>();
+    // Queued: the callback's handler may open menus and modal boxes, which must not run
+    // inside the tray's own mouse or D-Bus handling.
+    connect(m_trayIcon.get(), &QSystemTrayIcon::activated, this, &TrayIconHost::handleActivation,
+            Qt::QueuedConnection);
+    updateTrayIcon();
+    m_trayIcon->show();
+}
+
+void TrayIconHost::updateTrayIcon()
+{
+    if (!m_trayIcon)
+        return;
+    m_trayIcon->setIcon(m_icon->icon);
+    m_trayIcon->setToolTip(m_icon->toolTip);
+}
+
+void TrayIconHost::handleActivation(QSystemTrayIcon::ActivationReason reason)
+{
+    const quint32 mouseMessage = m_clicks.mouseMessage(reason, m_clock.elapsed());
+    if (m_icon && m_icon->callbackMessage != 0)
+        Q_EMIT trayIconMessage(m_icon->uID, mouseMessage);
+}
+
+} // namespace nuv

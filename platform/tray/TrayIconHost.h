@@ -1,0 +1,72 @@
+#pragma once
+
+#include "platform/tray/NotifyIconData.h"
+#include "platform/tray/TrayClickTranslator.h"
+
+#include <QElapsedTimer>
+#include <QIcon>
+#include <QObject>
+#include <QString>
+#include <QSystemTrayIcon>
+#include <QTimer>
+#include <memory>
+#include <optional>
+
+namespace nuv {
+
+enum NotifyIconMessage : quint32
+{
+    NIM_ADD = 0,
+    NIM_MODIFY = 1,
+    NIM_DELETE = 2,
+};
+
+// The tray host for the program's one icon, on QSystemTrayIcon. It keeps its own copy of
+// what the icon shows, as a shell does: a record that does not name the added icon (size,
+// window and identifier) reaches nothing and changes nothing.
+class TrayIconHost : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit TrayIconHost(QObject* parent = nullptr);
+    ~TrayIconHost() override;
+
+    bool notify(NotifyIconMessage message, const NotifyIconData& data);
+
+    // What the icon shows: its picture and plain-text tip, while it exists.
+    bool hasIcon() const { return m_icon.has_value(); }
+    QIcon icon() const;
+    QString toolTip() const;
+    // Whether the icon is in a tray now; it waits for a tray that is not there yet.
+    bool isInTray() const { return m_trayIcon != nullptr; }
+
+Q_SIGNALS:
+    // The callback for a mouse event over the icon: its identifier and the mouse message.
+    // Sent only when the icon was given a callback message.
+    void trayIconMessage(quint32 uID, quint32 mouseMessage);
+
+private:
+    struct ShownIcon
+    {
+        QWidget* hWnd = nullptr;
+        quint32 uID = 0;
+        quint32 callbackMessage = 0;
+        QIcon icon;
+        QString toolTip;
+    };
+
+    bool names(const NotifyIconData& data) const;
+    void take(const NotifyIconData& data);
+    void showInTrayWhenAvailable();
+    void updateTrayIcon();
+    void handleActivation(QSystemTrayIcon::ActivationReason reason);
+
+    std::optional<ShownIcon> m_icon;
+    std::unique_ptr<QSystemTrayIcon> m_trayIcon;
+    QTimer m_trayPoll;
+    TrayClickTranslator m_clicks;
+    QElapsedTimer m_clock;
+};
+
+} // namespace nuv
