@@ -26,10 +26,10 @@ enum ProtocolStateValue : short
 // Phases of one message transfer reported through OnDocOutput.
 enum DocOutputState : short
 {
-    DocBegin = 1,
-    DocHeaders = 2,
-    DocData = 3,
-    DocEnd = 5,
+    DocStateBegin = 1,
+    DocStateHeaders = 2,
+    DocStateData = 3,
+    DocStateEnd = 5,
 };
 
 // One header of a message: the name as received, the value unfolded and decoded to text.
