@@ -1,0 +1,197 @@
+#include "WindowHarness.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace nuv;
+using namespace nuv::test;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+const QByteArray configured = "[POP3Client]\nFrequency=5\nApplication=mailer\nServer=mail.test\n"
+                              "User=ann\nPassword=secret\n";
+
+QStringList itemsOf(const QMenu* menu)
+{
+    QStringList items;
+    for (const QAction* action : menu->actions())
+        items << action->objectName() + u'=' + (action->isSeparator() ? u"-"_s : action->text());
+    return items;
+}
+
+// Runs the event loop until a Close command ends it; false when none came.
+bool endsTheEventLoop(QAction* item)
+{
+    QEventLoop loop;
+    QTimer::singleShot(0, item, &QAction::trigger);
+    QTimer::singleShot(3000, &loop, [&] { loop.exit(1); });
+    return loop.exec() == 0;
+}
+
+} // namespace
+
+TEST(Menus, BothMenusHoldTheirItemsInOrder)
+{
+    WindowHarness harness;
+    TfrmPOP3& window = harness.start();
+
+    EXPECT_EQ(itemsOf(window.PopupMenuTask),
+              (QStringList{u"popTaskCheckeMail=Check eMail"_s, u"popTaskLaunchMail=Launch Mail"_s,
+                           u"popTaskOptions=Options..."_s, u"popTaskDisable=Disable"_s,
+                           u"N4=-"_s, u"popTaskClose=Close"_s, u"N3=-"_s,
+                           u"popTaskAbout=About"_s}));
+    EXPECT_EQ(itemsOf(window.POP3PopupMenu),
+              (QStringList{u"popChkMail=Check eMail"_s, u"popLaunch=Launch Mail..."_s,
+                           u"popPreferences=Options"_s, u"popEnable=Disable"_s, u"N2=-"_s,
+                           u"popClose=Close"_s, u"N1=-"_s, u"popAbout1=About"_s}));
+    for (const QMenu* menu : {window.PopupMenuTask, window.POP3PopupMenu})
+        for (const QAction* action : menu->actions())
+            EXPECT_EQ(action->isCheckable(), action == window.popTaskDisable)
+                << action->objectName().toStdString();
+}
+
+TEST(Menus, TrayOptionsAndAboutShowTheWindowOnTheirPage)
+{
+    WindowHarness harness;
+    TfrmPOP3& window = harness.start();
+    window.PageControl->setCurrentWidget(window.tabNotify);
+
+    window.popTaskOptions->trigger();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.PageControl->currentWidget(), window.tabHeaders);
+
+    window.hide();
+    window.popTaskAbout->trigger();
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.PageControl->currentWidget(), window.tabAbout);
+}
+
+TEST(Menus, WindowOptionsAndAboutOnlySelectTheirPage)
+{
+    WindowHarness harness;
+    TfrmPOP3& window = harness.start();
+
+    window.popPreferences->trigger();
+    EXPECT_EQ(window.PageControl->currentWidget(), window.tabNotify);
+    window.popAbout1->trigger();
+    EXPECT_EQ(window.PageControl->currentWidget(), window.tabAbout);
+    EXPECT_FALSE(window.isVisible());
+}
+
+TEST(Menus, CheckEMailOfBothMenusStartsACheck)
+{
+    for (const bool trayMenu : {true, false}) {
+        WindowHarness harness;
+        harness.writeSettings(configured);
+        harness.pop().autoRun = false;
+        TfrmPOP3& window = harness.start();
+        harness.pop().calls.clear();
+        (trayMenu ? window.popTaskCheckeMail : window.popChkMail)->trigger();
+        EXPECT_EQ(harness.pop().calls, QStringList{u"Connect"_s});
+    }
+}
+
+TEST(Menus, TrayCloseEndsTheProgramWithoutQuitOrSettingsWrite)
+{
+    WindowHarness harness;
+    harness.writeSettings(configured);
+    harness.pop().autoRun = false;
+    TfrmPOP3& window = harness.start();
+    harness.pop().setState(pop3::StateConnected);
+    drainEvents();
+
+    EXPECT_TRUE(endsTheEventLoop(window.popTaskClose));
+    EXPECT_FALSE(harness.pop().calls.contains(u"Quit"_s));
+    EXPECT_EQ(harness.readSettings(), configured);
+}
+
+TEST(Menus, WindowCloseQuitsAConnectedSessionFirst)
+{
+    for (const short state : {pop3::StateConnected, pop3::StateHostResolved}) {
+        WindowHarness harness;
+        harness.writeSettings(configured);
+        harness.pop().autoRun = false;
+        TfrmPOP3& window = harness.start();
+        harness.pop().setState(state);
+        drainEvents();
+
+        EXPECT_TRUE(endsTheEventLoop(window.popClose));
+        EXPECT_EQ(harness.pop().calls.contains(u"Quit"_s), state == pop3::StateConnected);
+    }
+}
+
+TEST(Menus, TrayRightPressOpensTheTrayMenuAndDoubleClickStartsACheck)
+{
+    WindowHarness harness;
+    harness.writeSettings(configured);
+    harness.pop().autoRun = false;
+    TfrmPOP3& window = harness.start();
+    harness.pop().calls.clear();
+
+    window.TrayIconMessage(1, WM_LBUTTONDOWN);
+    EXPECT_FALSE(window.PopupMenuTask->isVisible());
+    EXPECT_TRUE(harness.pop().calls.isEmpty());
+
+    window.TrayIconMessage(1, WM_RBUTTONDOWN);
+    EXPECT_TRUE(window.PopupMenuTask->isVisible());
+    window.PopupMenuTask->hide();
+
+    window.TrayIconMessage(1, WM_LBUTTONDBLCLK);
+    EXPECT_EQ(harness.pop().calls, QStringList{u"Connect"_s});
+}
+
+class Launch : public ::testing::Test
+{
+protected:
+    // Starts the launch command with the given program and tells whether a check followed.
+    bool launchStartsCheck(WindowHarness& harness, const QString& program)
+    {
+        harness.writeSettings(configured);
+        harness.pop().autoRun = false;
+        TfrmPOP3& window = harness.start();
+        harness.pop().calls.clear();
+        window.MailApplication = program;
+        window.popLaunch->trigger();
+        return harness.pop().calls == QStringList{u"Connect"_s};
+    }
+};
+
+TEST_F(Launch, AnEmptyOrMissingProgramStartsNothingButTheCheck)
+{
+    for (const QString& program : {QString(), u"/nonexistent/mailer"_s}) {
+        WindowHarness harness;
+        EXPECT_TRUE(launchStartsCheck(harness, program));
+        EXPECT_EQ(harness.boxes, QStringList{});
+    }
+}
+
+TEST_F(Launch, APathWithBlanksRunsThatProgramWithTheMailArgument)
+{
+    WindowHarness harness;
+    const QString folder = harness.dirPath() + u"/my mail; $(touch injected)"_s;
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString program = folder + u"/mail program"_s;
+    const QString record = harness.dirPath() + u"/arguments"_s;
+    QFile script(program);
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nprintf '%s\\n' \"$@\" > \"$(dirname \"$0\")/../arguments\"\n");
+    script.close();
+    script.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+
+    EXPECT_TRUE(launchStartsCheck(harness, program));
+
+    for (int i = 0; i < 100 && !QFile::exists(record); ++i) {
+        QEventLoop loop;
+        QTimer::singleShot(50, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    QFile arguments(record);
+    ASSERT_TRUE(arguments.open(QIODevice::ReadOnly));
+    EXPECT_EQ(arguments.readAll(), QByteArray("-mail\n"));
+    EXPECT_FALSE(QFile::exists(harness.dirPath() + u"/injected"_s));
+}

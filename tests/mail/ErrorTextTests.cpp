@@ -1,0 +1,43 @@
+#include "mail/ErrorText.h"
+
+#include <gtest/gtest.h>
+#include <vector>
+
+using namespace nuv;
+using namespace Qt::Literals::StringLiterals;
+
+namespace {
+
+class Entries : public pop3::ErrorCollection
+{
+public:
+    explicit Entries(std::vector<pop3::ErrorEntry> entries) : m_entries(std::move(entries)) {}
+    int Count() const override { return int(m_entries.size()); }
+    const pop3::ErrorEntry& Item(int i) const override { return m_entries.at(i - 1); }
+
+private:
+    std::vector<pop3::ErrorEntry> m_entries;
+};
+
+} // namespace
+
+TEST(ErrorText, JoinsNumberDescriptionAndEntries)
+{
+    struct Case
+    {
+        short number;
+        QString description;
+        std::vector<pop3::ErrorEntry> entries;
+        QString text;
+    };
+    const std::vector<Case> cases = {
+        {5, u"Refused"_s, {}, u"5 - Refused"_s},
+        {7, u"Lost"_s, {{u"A"_s}, {u"B"_s}}, u"7 - Lost(A)\r(B)"_s},
+        {-3, u"Bad"_s, {{u"only"_s}}, u"-3 - Bad(only)"_s},
+        // Only the ends of the joined detail are trimmed, not the entries' insides.
+        {1, u"X"_s, {{u" a "_s}, {u"b\n"_s}}, u"1 - X( a )\r(b\n)"_s},
+        {2, u"%1 %2"_s, {{u"%3"_s}}, u"2 - %1 %2(%3)"_s},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(formatErrorText(c.number, c.description, Entries(c.entries)), c.text);
+}

@@ -1,0 +1,83 @@
+#include "WindowHarness.h"
+#include "notify/CreditsRoll.h"
+#include "notify/WaitWithMessages.h"
+
+#include <QDateTime>
+#include <QTimer>
+#include <cstring>
+#include <ctime>
+#include <gtest/gtest.h>
+
+using namespace nuv;
+using namespace nuv::test;
+using namespace Qt::Literals::StringLiterals;
+
+TEST(Credits, RowsAreTwentySevenCharactersAndTheFrameCountFollowsTheTextHeight)
+{
+    for (const char* row : creditRows)
+        EXPECT_EQ(std::strlen(row), 27u) << row;
+    EXPECT_STREQ(creditRows[0], "           Nuv 0.5         ");
+    EXPECT_STREQ(creditRows[5], "            from           ");
+    EXPECT_EQ(creditFrameCount(30), 401);
+    EXPECT_EQ(creditFrameCount(19), 291);
+    EXPECT_EQ(creditFrameCount(-11), 0);
+    // The first frame starts 5 pixels below the 95-pixel box; in the last the tenth row's
+    // bottom meets the box's top.
+    EXPECT_EQ(creditRowTop(0, 1, 30), 100);
+    EXPECT_EQ(creditRowTop(creditFrameCount(30) - 1, 10, 30), -30);
+}
+
+TEST(Credits, OnlyShiftLeftClickRollsAndTheRollEndsInTheNormalLook)
+{
+    WindowHarness harness;
+    TfrmPOP3& window = harness.start();
+    window.popTaskAbout->trigger();
+    int timerTicks = 0;
+    bool paintBoxShownDuringRoll = false;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        ++timerTicks;
+        paintBoxShownDuringRoll |= window.PaintBox1->isVisible() && !window.yLabel->isVisible();
+    });
+    ticker.start(20);
+
+    window.imgIcon1MouseDown(window.imgIcon1, Qt::LeftButton, Qt::NoModifier, 1, 1);
+    window.imgIcon1MouseDown(window.imgIcon1, Qt::RightButton, Qt::ShiftModifier, 1, 1);
+    EXPECT_EQ(timerTicks, 0);
+    EXPECT_TRUE(window.yLabel->isVisible());
+
+    window.imgIcon1MouseDown(window.imgIcon1, Qt::LeftButton,
+                             Qt::ShiftModifier | Qt::ControlModifier, 1, 1);
+
+    EXPECT_TRUE(paintBoxShownDuringRoll);
+    EXPECT_GT(timerTicks, 0);
+    EXPECT_FALSE(window.PaintBox1->isVisible());
+    EXPECT_TRUE(window.xLabel->isVisible());
+    EXPECT_TRUE(window.yLabel->isVisible());
+}
+
+TEST(WaitWithMessages, ReturnsAfterItsDeadlineRunningEventsWithoutSpinning)
+{
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
+    ticker.start(10);
+
+    const QDateTime before = QDateTime::currentDateTime();
+    const std::clock_t cpuBefore = std::clock();
+    WaitWithMessages(0, 300);
+    const std::clock_t cpuAfter = std::clock();
+
+    EXPECT_GE(before.msecsTo(QDateTime::currentDateTime()), 300);
+    EXPECT_GE(ticks, 5);
+    // A spinning wait would use the whole 300 ms of processor time.
+    EXPECT_LT(double(cpuAfter - cpuBefore) / CLOCKS_PER_SEC, 0.15);
+}
+
+TEST(WaitWithMessages, AZeroDurationProcessesNothing)
+{
+    bool ran = false;
+    QTimer::singleShot(0, [&] { ran = true; });
+    WaitWithMessages(0, 0);
+    EXPECT_FALSE(ran);
+}

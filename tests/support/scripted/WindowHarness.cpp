@@ -1,0 +1,60 @@
+#include "WindowHarness.h"
+
+#include "platform/dialogs/InputBox.h"
+#include "platform/dialogs/MessageBox.h"
+#include "platform/tray/LoadIcon.h"
+
+#include <QFile>
+
+namespace nuv::test {
+
+WindowHarness::WindowHarness()
+    : m_ownedPop(std::make_unique<ScriptedPop3>()), m_pop(m_ownedPop.get())
+{
+    setErrorBoxRecorder(
+        [this](const QString& title, const QString& text) { boxes << title + u'|' + text; });
+    setInputBoxAnswerer([this](const QString& caption, const QString& prompt) {
+        prompts << caption + u'|' + prompt;
+        if (passwordAnswers.empty())
+            return std::optional<QString>();
+        const std::optional<QString> answer = passwordAnswers.front();
+        passwordAnswers.pop_front();
+        return answer;
+    });
+}
+
+WindowHarness::~WindowHarness()
+{
+    m_window.reset();
+    setErrorBoxRecorder({});
+    setInputBoxAnswerer({});
+}
+
+void WindowHarness::writeSettings(const QByteArray& text)
+{
+    QFile file(settingsPath());
+    if (file.open(QIODevice::WriteOnly))
+        file.write(text);
+}
+
+QByteArray WindowHarness::readSettings() const
+{
+    QFile file(settingsPath());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+TfrmPOP3& WindowHarness::start()
+{
+    m_window = std::make_unique<TfrmPOP3>(std::move(m_ownedPop), settingsPath());
+    return *m_window;
+}
+
+bool showsIcon(const QIcon& icon, const char* name)
+{
+    const QIcon expected = LoadIconA(QString::fromLatin1(name));
+    return !icon.isNull() &&
+           icon.pixmap(32, 32).toImage() == expected.pixmap(32, 32).toImage() &&
+           icon.pixmap(16, 16).toImage() == expected.pixmap(16, 16).toImage();
+}
+
+} // namespace nuv::test

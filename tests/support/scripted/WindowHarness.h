@@ -1,0 +1,50 @@
+#pragma once
+
+#include "ScriptedPop3.h"
+#include "app/POP3Main.h"
+
+#include <QIcon>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <deque>
+#include <memory>
+#include <optional>
+
+namespace nuv::test {
+
+// A main window on a scripted client and a settings file of its own. Message boxes are
+// recorded as "title|text" and the password prompt takes the queued answers (Cancel when
+// none is left), so nothing modal is ever shown.
+class WindowHarness
+{
+public:
+    WindowHarness();
+    ~WindowHarness();
+
+    // The settings file's text, written before start().
+    void writeSettings(const QByteArray& text);
+    QByteArray readSettings() const;
+    QString settingsPath() const { return m_dir.filePath(QStringLiteral("pop3c.ini")); }
+    QString dirPath() const { return m_dir.path(); }
+
+    // Creates the window, which runs its start-up.
+    TfrmPOP3& start();
+    TfrmPOP3& window() { return *m_window; }
+    void destroy() { m_window.reset(); }
+
+    ScriptedPop3& pop() { return *m_pop; }
+    QStringList boxes;
+    QStringList prompts;
+    std::deque<std::optional<QString>> passwordAnswers;
+
+private:
+    QTemporaryDir m_dir;
+    std::unique_ptr<ScriptedPop3> m_ownedPop;
+    ScriptedPop3* m_pop;
+    std::unique_ptr<TfrmPOP3> m_window;
+};
+
+// Whether an icon shows the picture of the named icon resource.
+bool showsIcon(const QIcon& icon, const char* name);
+
+} // namespace nuv::test
