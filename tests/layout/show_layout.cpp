@@ -1,0 +1,24 @@
+#include "ui_POP3Main.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <cstdio>
+
+// Shows the main window's bare layout on the page given as the first argument (0-4) and,
+// once it has been painted, prints its client area as "x y width height" for a screenshot.
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QWidget form;
+    Ui::TfrmPOP3 ui;
+    ui.setupUi(&form);
+    ui.PageControl->setCurrentIndex(argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 0);
+    form.move(0, 0);
+    form.show();
+    QTimer::singleShot(500, &form, [&form] {
+        const QRect area(form.mapToGlobal(QPoint(0, 0)), form.size());
+        std::printf("%d %d %d %d\n", area.x(), area.y(), area.width(), area.height());
+        std::fflush(stdout);
+    });
+    return app.exec();
+}
