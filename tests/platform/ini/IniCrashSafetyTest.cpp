@@ -1,0 +1,59 @@
+#include "GenerationValues.h"
+#include "IniTestFiles.h"
+#include "platform/ini/IniFile.h"
+
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace generation_values;
+
+// A writer killed at any moment leaves one complete file: every key holds one whole value,
+// the keys written so far hold the new generation and the rest the one before, and what the
+// writer never touches is still there.
+TEST(IniCrashSafety, KilledWriterLeavesACompleteFile)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("pop3c.ini");
+    writeBytes(path, "; kept\n[Other]\nx=1\n");
+    nuv::IniFile ini(path);
+    for (int key = 0; key < KeyCount; ++key)
+        ini.WriteString("POP3Client", keyName(key), valueFor(0, key));
+
+    int killedBetweenKeys = 0;
+    int lastGeneration = 0;
+    for (int round = 0; round < 300; ++round) {
+        QProcess writer;
+        writer.start(iniWriterProgram(), {"loop", path});
+        ASSERT_TRUE(writer.waitForStarted());
+        QThread::usleep(QRandomGenerator::global()->bounded(500, 20000));
+        writer.kill();
+        writer.waitForFinished();
+
+        std::vector<int> generations;
+        for (int key = 0; key < KeyCount; ++key) {
+            const std::optional<int> generation =
+                generationOf(ini.ReadString("POP3Client", keyName(key), {}), key);
+            ASSERT_TRUE(generation) << "round " << round << ", key " << key;
+            generations.push_back(*generation);
+        }
+        const int newest = generations.front();
+        const int oldest = generations.back();
+        ASSERT_TRUE(std::is_sorted(generations.rbegin(), generations.rend()) &&
+                    newest - oldest <= 1)
+            << "round " << round;
+        ASSERT_GE(oldest, lastGeneration);
+        lastGeneration = oldest;
+        killedBetweenKeys += newest != oldest;
+        ASSERT_EQ(ini.ReadString("Other", "x", {}), "1");
+        ASSERT_TRUE(readBytes(path).startsWith("; kept\n"));
+    }
+    // Otherwise the kills never hit a writer at work and the test proved nothing.
+    EXPECT_GT(killedBetweenKeys, 0);
+}
+
+} // namespace

@@ -1,0 +1,108 @@
+#include "IniTestFiles.h"
+
+#include <QDir>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <grp.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Access rights do not hold back root, so as root the writer runs as nobody. The modes below
+// give the same rights to the owner and to others, whoever the writer turns out to be.
+constexpr uid_t Nobody = 65534;
+
+struct WriteResult
+{
+    int exitCode;
+    QString error;
+};
+
+WriteResult writeInOtherProcess(const QString& path, const QString& key)
+{
+    QProcess writer;
+    if (::geteuid() == 0)
+        writer.setChildProcessModifier([] {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(Nobody) != 0 || ::setuid(Nobody) != 0)
+                ::_exit(3);
+        });
+    writer.start(iniWriterProgram(), {"write", path, "POP3Client", key, "10"});
+    writer.waitForFinished();
+    return {writer.exitCode(), QString::fromLocal8Bit(writer.readAllStandardError())};
+}
+
+void setMode(const QString& path, mode_t mode)
+{
+    ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0) << path.toStdString();
+}
+
+struct RefusalCase
+{
+    const char* name;
+    mode_t directoryMode;
+    mode_t fileMode; // 0: no file
+    const char* fileName;
+    const char* key;
+    bool refused;
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
+class IniRefusal : public testing::TestWithParam<RefusalCase>
+{
+};
+
+TEST_P(IniRefusal, LeavesEverythingAsItWas)
+{
+    const RefusalCase& c = GetParam();
+    QTemporaryDir top;
+    setMode(top.path(), 0755);
+    const QString dir = top.filePath("settings");
+    ASSERT_TRUE(QDir().mkdir(dir));
+    const QString path = dir + "/" + c.fileName;
+    const QByteArray before = "; mine\n[POP3Client]\nFrequency=5\n";
+    if (c.fileMode != 0) {
+        writeBytes(path, before);
+        setMode(path, c.fileMode);
+    }
+    writeBytes(dir + "/file", "not a directory\n");
+    setMode(dir, c.directoryMode);
+
+    const WriteResult result = writeInOtherProcess(path, c.key);
+    setMode(dir, 0700);
+
+    if (c.refused) {
+        EXPECT_EQ(result.exitCode, 1);
+        EXPECT_EQ(result.error, "Unable to write to " + path);
+        EXPECT_EQ(readBytes(path), c.fileMode != 0 ? before : QByteArray());
+    } else {
+        EXPECT_EQ(result.exitCode, 0) << result.error.toStdString();
+        EXPECT_EQ(readBytes(path), "; mine\n[POP3Client]\nFrequency=10\n");
+    }
+    QStringList expected{"file"};
+    if (c.fileMode != 0)
+        expected.append(c.fileName);
+    EXPECT_EQ(QDir(dir).entryList(QDir::Files | QDir::Hidden, QDir::Name), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, IniRefusal,
+    testing::Values(
+        RefusalCase{"WritableFileIsWritten", 0777, 0666, "pop3c.ini", "Frequency", false},
+        RefusalCase{"ReadOnlyDirectory", 0555, 0, "pop3c.ini", "Frequency", true},
+        RefusalCase{"ReadOnlyDirectoryWithWritableFile", 0555, 0666, "pop3c.ini", "Frequency",
+                    true},
+        RefusalCase{"ReadOnlyFile", 0777, 0444, "pop3c.ini", "Frequency", true},
+        RefusalCase{"UnreadableFile", 0777, 0222, "pop3c.ini", "Frequency", true},
+        RefusalCase{"MissingDirectory", 0777, 0, "missing/pop3c.ini", "Frequency", true},
+        RefusalCase{"ParentIsAFile", 0777, 0, "file/pop3c.ini", "Frequency", true},
+        RefusalCase{"KeyNameWithLineBreak", 0777, 0666, "pop3c.ini", "Frequency\n[Evil]", true},
+        RefusalCase{"KeyNameWithEquals", 0777, 0666, "pop3c.ini", "Frequency=1", true}),
+    [](const testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });
+
+} // namespace
