@@ -1,0 +1,76 @@
+#include "platform/pop3/HeaderBlockParser.h"
+
+#include "platform/pop3/EncodedWords.h"
+
+namespace nuv::pop3 {
+
+namespace {
+
+bool isWhiteSpace(char c)
+{
+    return c == ' ' || c == '\t';
+}
+
+// The field name before the colon: printable ASCII without the colon. White space between
+// the name and the colon (an obsolete form) is allowed and not part of the name.
+qsizetype nameLength(const QByteArray& line, qsizetype colon)
+{
+    qsizetype end = colon;
+    while (end > 0 && isWhiteSpace(line[end - 1]))
+        --end;
+    for (qsizetype i = 0; i < end; ++i) {
+        const auto c = static_cast<unsigned char>(line[i]);
+        if (c < 33 || c > 126)
+            return 0;
+    }
+    return end;
+}
+
+QByteArray trimmedWhiteSpace(const QByteArray& bytes)
+{
+    qsizetype begin = 0;
+    qsizetype end = bytes.size();
+    while (begin < end && isWhiteSpace(bytes[begin]))
+        ++begin;
+    while (end > begin && isWhiteSpace(bytes[end - 1]))
+        --end;
+    return bytes.sliced(begin, end - begin);
+}
+
+} // namespace
+
+HeaderBlockParser::Result HeaderBlockParser::addLine(const QByteArray& line)
+{
+    m_size += line.size() + 2;
+    if (m_size > m_limits.maxBlockSize)
+        return Result::TooLarge;
+    if (line.isEmpty())
+        return Result::EndOfHeaders;
+    if (isWhiteSpace(line[0])) {
+        if (m_headers.isEmpty())
+            return Result::NotAHeader;
+        // Unfolding removes the line break and keeps the white space that follows it.
+        m_headers.last().value += line;
+        return Result::Added;
+    }
+    const qsizetype colon = line.indexOf(':');
+    const qsizetype length = colon > 0 ? nameLength(line, colon) : 0;
+    if (length == 0)
+        return Result::NotAHeader;
+    if (m_headers.size() >= m_limits.maxCount)
+        return Result::TooMany;
+    m_headers.append({line.first(length), line.sliced(colon + 1)});
+    return Result::Added;
+}
+
+QList<DocHeader> HeaderBlockParser::finish() const
+{
+    QList<DocHeader> headers;
+    headers.reserve(m_headers.size());
+    for (const RawHeader& raw : m_headers)
+        headers.append(
+            {QString::fromLatin1(raw.name), decodeHeaderValue(trimmedWhiteSpace(raw.value))});
+    return headers;
+}
+
+} // namespace nuv::pop3

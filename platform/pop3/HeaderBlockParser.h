@@ -1,0 +1,51 @@
+#pragma once
+
+#include "platform/pop3/Ipopct.h"
+
+#include <QByteArray>
+#include <QList>
+
+namespace nuv::pop3 {
+
+// Collects the header block of a message line by line: folded lines are unfolded, names
+// kept as received, values decoded to text when the block is finished. Bounded in size and
+// count, because the server decides what it sends.
+class HeaderBlockParser
+{
+public:
+    struct Limits
+    {
+        qsizetype maxBlockSize = 256 * 1024; // bytes, line endings included
+        int maxCount = 1000;
+    };
+
+    enum class Result
+    {
+        Added,        // the line was a header line or its continuation
+        EndOfHeaders, // the empty line that ends the block
+        NotAHeader,   // the line belongs to the body: the message has no (more) header lines
+        TooLarge,     // the block exceeds maxBlockSize
+        TooMany,      // the block holds more than maxCount headers
+    };
+
+    HeaderBlockParser() = default;
+    explicit HeaderBlockParser(Limits limits) : m_limits(limits) {}
+
+    // A line of the block without its line ending.
+    Result addLine(const QByteArray& line);
+    // The headers collected so far, decoded.
+    QList<DocHeader> finish() const;
+
+private:
+    struct RawHeader
+    {
+        QByteArray name;
+        QByteArray value;
+    };
+
+    Limits m_limits;
+    QList<RawHeader> m_headers;
+    qsizetype m_size = 0;
+};
+
+} // namespace nuv::pop3

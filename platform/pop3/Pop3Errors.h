@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QString>
+
+namespace nuv::pop3 {
+
+// Numbers of the errors TPOP reports through OnError. The description of each is our own
+// wording; the server's text and lower-level reasons go into the Errors collection.
+enum Pop3Error : short
+{
+    ErrorBadServerName = 1,       // RemoteHost is not a server name we can use
+    ErrorHostNotFound = 2,        // the host name did not resolve
+    ErrorConnectFailed = 3,       // no connection could be made, or a socket error
+    ErrorTimeout = 4,             // no progress within the time bound
+    ErrorConnectionClosed = 5,    // the server closed the connection unexpectedly
+    ErrorSecureConnection = 6,    // TLS handshake or certificate verification failed
+    ErrorNoEncryption = 7,        // plain text refused for a server that is not on this machine
+    ErrorLoginRefused = 8,        // -ERR to USER or PASS
+    ErrorServerRefused = 9,       // -ERR to any other command, or in the greeting
+    ErrorBadResponse = 10,        // a response we cannot understand
+    ErrorLimitExceeded = 11,      // a line, the header block or the header count is too large
+    ErrorInvalidCredentials = 12, // a user id or password that cannot be sent as a command
+};
+
+QString errorDescription(Pop3Error error);
+
+} // namespace nuv::pop3

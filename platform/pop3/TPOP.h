@@ -1,0 +1,178 @@
+#pragma once
+
+#include "platform/pop3/ErrorList.h"
+#include "platform/pop3/HeaderBlockParser.h"
+#include "platform/pop3/Ipopct.h"
+#include "platform/pop3/Pop3Errors.h"
+#include "platform/pop3/ResponseReader.h"
+#include "platform/pop3/ServerName.h"
+
+#include <QHostAddress>
+#include <QHostInfo>
+#include <QSslCertificate>
+#include <QSslError>
+#include <QTimer>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QSslSocket;
+
+namespace nuv::pop3 {
+
+class HeaderCollection;
+
+// A POP3 client on QSslSocket. It reads the mailbox and never changes it: the only commands
+// it sends are CAPA, STLS, USER, PASS, STAT, RETR and QUIT.
+//
+// Properties that the caller's own operation changes (Busy, State on Connect) change at
+// once; everything the session reports changes when its event is delivered, so a handler
+// reads the properties as they were at the moment of its event.
+class TPOP final : public Ipopct
+{
+    Q_OBJECT
+public:
+    // Time without progress, in milliseconds, after which the session ends with an error
+    // (the quit bound ends it silently).
+    struct TimeBounds
+    {
+        int connect = 30000;  // resolving and connecting to one address
+        int response = 60000; // each response, restarted by every byte received
+        int quit = 2000;      // the answer to QUIT
+    };
+
+    // Bounds on what the server controls.
+    struct SizeBounds
+    {
+        qsizetype maxResponseLine = 8192;
+        HeaderBlockParser::Limits headerBlock;
+    };
+
+    explicit TPOP(QObject* parent = nullptr);
+    ~TPOP() override;
+
+    QString RemoteHost() const override { return m_remoteHost; }
+    void setRemoteHost(const QString& host) override { m_remoteHost = host; }
+    QString UserId() const override { return m_userId; }
+    void setUserId(const QString& user) override { m_userId = user; }
+    QString Password() const override { return m_password; }
+    void setPassword(const QString& password) override { m_password = password; }
+
+    short State() const override { return m_shownState; }
+    short ProtocolState() const override { return m_shownProtocolState; }
+    bool Busy() const override { return m_shownBusy; }
+    const ErrorCollection& Errors() const override { return m_shownErrors; }
+
+    void Connect() override;
+    void Authenticate(const QString& user, const QString& password) override;
+    void RetrieveMessage(quint16 n) override;
+    void Quit() override;
+
+    void setTimeBounds(const TimeBounds& bounds) { m_timeBounds = bounds; }
+    void setSizeBounds(const SizeBounds& bounds) { m_sizeBounds = bounds; }
+
+    // Test-only: certificates trusted in addition to the system's store, for private servers
+    // with self-signed certificates. Host names are still verified.
+    void trustCertificatesForTesting(const QList<QSslCertificate>& certificates);
+    // Test-only: treat a loopback peer like a server elsewhere, so that the rule against
+    // sending the password unencrypted can be exercised on this machine.
+    void treatLoopbackAsRemoteForTesting(bool remote) { m_loopbackIsRemote = remote; }
+
+private:
+    enum class Phase
+    {
+        Closed,
+        Resolving,
+        Connecting,
+        TlsHandshake, // TLS from the first byte
+        Greeting,
+        CapaStatus,
+        CapaList,
+        Stls,
+        StlsHandshake,
+        AwaitingAuthenticate,
+        User,
+        Pass,
+        Stat,
+        Idle, // transaction state, no request under way
+        RetrStatus,
+        RetrHeaders,
+        RetrBody,
+        Quitting,
+    };
+
+    // How a failing session ends: with a polite QUIT when the stream is still in step.
+    enum class Ending
+    {
+        SendQuit,
+        Abort,
+    };
+
+    // Event delivery through the event loop.
+    void post(std::function<void()> delivery);
+    void deliverPending();
+    void postState(short state);
+    void postProtocolState(short state);
+    void postDocOutput(short state, QByteArray data = {});
+    void postError(Pop3Error error, const QStringList& reasons);
+
+    // The session.
+    void hostLookedUp(const QHostInfo& info);
+    void connectToNextAddress();
+    void socketConnected();
+    void socketEncrypted();
+    void socketReadyRead();
+    void socketErrorOccurred();
+    void socketDisconnected();
+    void timedOut();
+    void processInput();
+    bool processLine(const QByteArray& line);
+    bool processMessage();
+    void afterCapabilities();
+    void sessionReady();
+    void sendCommand(const QByteArray& command, const QString& waitingFor);
+    void finishMessage();
+    void fail(Pop3Error error, const QStringList& reasons, Ending ending);
+    void startQuit();
+    void closeSession();
+    bool plainTextAllowed() const;
+    void restartTimer(int milliseconds);
+
+    QString m_remoteHost;
+    QString m_userId;
+    QString m_password;
+
+    short m_shownState = StateDisconnected;
+    short m_shownProtocolState = 0;
+    bool m_shownBusy = false;
+    ErrorList m_shownErrors;
+    std::deque<std::function<void()>> m_pending;
+    QTimer m_deliveryTimer;
+
+    TimeBounds m_timeBounds;
+    SizeBounds m_sizeBounds;
+    QList<QSslCertificate> m_extraTrust;
+    bool m_loopbackIsRemote = false;
+
+    Phase m_phase = Phase::Closed;
+    ServerName m_server;
+    int m_lookupId = -1;
+    QList<QHostAddress> m_addresses;
+    qsizetype m_addressIndex = 0;
+    QStringList m_connectReasons;
+    QSslSocket* m_socket = nullptr;
+    ResponseReader m_reader;
+    QTimer m_timer;
+    QString m_waitingFor;
+    QStringList m_tlsReasons;
+    bool m_stlsOffered = false;
+    QByteArray m_password8; // kept from Authenticate until PASS is sent
+
+    bool m_messageOpen = false; // an accepted RetrieveMessage has not had its end yet
+    std::optional<HeaderBlockParser> m_headerParser;
+    std::shared_ptr<const HeaderCollection> m_messageHeaders;
+    qint64 m_messageBytes = 0;
+};
+
+} // namespace nuv::pop3

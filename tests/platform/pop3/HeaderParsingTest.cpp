@@ -1,0 +1,98 @@
+#include "platform/pop3/EncodedWords.h"
+#include "platform/pop3/HeaderBlockParser.h"
+
+#include <gtest/gtest.h>
+
+using namespace nuv::pop3;
+
+namespace {
+
+struct DecodeCase
+{
+    const char* raw;
+    const char* text; // UTF-8
+};
+
+const DecodeCase decodeCases[] = {
+    {"plain text", "plain text"},
+    {"=?UTF-8?B?R3LDvMOfZQ==?=", "Grüße"},
+    {"=?iso-8859-1?q?Caf=E9_cr=E8me?=", "Café crème"},
+    {"=?ISO-8859-2?Q?=A9koda?=", "Škoda"},
+    {"=?windows-1252?Q?=80uro?=", "€uro"},
+    {"=?KOI8-R?B?8NLJ18XU?=", "Привет"},
+    {"=?utf-8*en?Q?lang?=", "lang"},
+    {"Re: =?UTF-8?Q?caf=C3=A9?= ok", "Re: café ok"},
+    // Adjacent words are joined; a character split between them survives.
+    {"=?UTF-8?Q?a?= =?UTF-8?Q?b?=", "ab"},
+    {"=?UTF-8?Q?=C3?=\t =?UTF-8?Q?=A9?=", "é"},
+    {"=?UTF-8?Q?a?= =?ISO-8859-1?Q?=E9?=", "aé"},
+    {"=?UTF-8?Q?a?= and =?UTF-8?Q?b?=", "a and b"},
+    // Undecodable words stay as received.
+    {"=?x-unknown?Q?abc?=", "=?x-unknown?Q?abc?="},
+    {"=?UTF-8?B?not*base64?=", "=?UTF-8?B?not*base64?="},
+    {"=?UTF-8?Q?bad=ZZhex?=", "=?UTF-8?Q?bad=ZZhex?="},
+    {"=?UTF-8?X?abc?=", "=?UTF-8?X?abc?="},
+    {"=?UTF-8?Q?=FF?=", "=?UTF-8?Q?=FF?="},
+    {"=?UTF-8?Q?no end", "=?UTF-8?Q?no end"},
+    {"=?UTF-8?Q?with space?=", "=?UTF-8?Q?with space?="},
+    // Raw 8-bit: UTF-8 when valid, else Latin-1.
+    {"caf\xC3\xA9", "café"},
+    {"caf\xE9", "café"},
+};
+
+TEST(EncodedWordsTest, DecodesHeaderValues)
+{
+    for (const DecodeCase& c : decodeCases)
+        EXPECT_EQ(decodeHeaderValue(c.raw), QString::fromUtf8(c.text)) << c.raw;
+}
+
+QList<DocHeader> parseBlock(const QList<QByteArray>& lines, HeaderBlockParser::Result expectedLast,
+                            HeaderBlockParser::Limits limits = {})
+{
+    HeaderBlockParser parser(limits);
+    HeaderBlockParser::Result result = HeaderBlockParser::Result::Added;
+    for (const QByteArray& line : lines) {
+        result = parser.addLine(line);
+        if (result != HeaderBlockParser::Result::Added)
+            break;
+    }
+    EXPECT_EQ(int(result), int(expectedLast));
+    return parser.finish();
+}
+
+TEST(HeaderBlockParserTest, UnfoldsKeepsNamesAndDecodesValues)
+{
+    const auto headers = parseBlock({"Subject: =?UTF-8?Q?Gr=C3=BC=C3=9Fe?=", " aus Berlin",
+                                     "from: Alice <a@example.org>",
+                                     "X-Empty:", "Old-Style : value  ", "\tcontinued", ""},
+                                    HeaderBlockParser::Result::EndOfHeaders);
+    ASSERT_EQ(headers.size(), 4);
+    EXPECT_EQ(headers[0].Name, "Subject");
+    EXPECT_EQ(headers[0].Value, QString::fromUtf8("Grüße aus Berlin"));
+    EXPECT_EQ(headers[1].Name, "from");
+    EXPECT_EQ(headers[1].Value, "Alice <a@example.org>");
+    EXPECT_EQ(headers[2].Name, "X-Empty");
+    EXPECT_EQ(headers[2].Value, "");
+    EXPECT_EQ(headers[3].Name, "Old-Style");
+    EXPECT_EQ(headers[3].Value, "value  \tcontinued");
+}
+
+TEST(HeaderBlockParserTest, LineThatIsNoHeaderStartsTheBody)
+{
+    EXPECT_TRUE(parseBlock({"Just a body line"}, HeaderBlockParser::Result::NotAHeader).isEmpty());
+    EXPECT_TRUE(parseBlock({" indented first"}, HeaderBlockParser::Result::NotAHeader).isEmpty());
+    EXPECT_EQ(parseBlock({"A: 1", "no colon here"}, HeaderBlockParser::Result::NotAHeader).size(),
+              1);
+    EXPECT_TRUE(parseBlock({": no name"}, HeaderBlockParser::Result::NotAHeader).isEmpty());
+    EXPECT_TRUE(parseBlock({""}, HeaderBlockParser::Result::EndOfHeaders).isEmpty());
+}
+
+TEST(HeaderBlockParserTest, EnforcesSizeAndCountBounds)
+{
+    const HeaderBlockParser::Limits limits{100, 3};
+    parseBlock({"A: 1", "B: 2", "C: 3", "D: 4"}, HeaderBlockParser::Result::TooMany, limits);
+    parseBlock({"A: " + QByteArray(60, 'x'), " " + QByteArray(60, 'y')},
+               HeaderBlockParser::Result::TooLarge, limits);
+}
+
+} // namespace

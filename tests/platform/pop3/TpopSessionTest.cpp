@@ -1,0 +1,369 @@
+#include "Pop3FixtureServer.h"
+#include "QtPrinters.h"
+#include "SessionDriver.h"
+#include "TestCertificate.h"
+#include "platform/core/FrameworkError.h"
+#include "platform/pop3/TPOP.h"
+
+#include <QEventLoop>
+#include <QSet>
+#include <QTimer>
+#include <gtest/gtest.h>
+
+using namespace nuv::pop3;
+using nuv::test::Pop3FixtureServer;
+using nuv::test::SessionDriver;
+using nuv::test::testCertificate;
+
+namespace {
+
+const QByteArray encodedMessage =
+    "Subject: =?UTF-8?Q?Gr=C3=BC=C3=9Fe?=\r\n aus =?ISO-8859-1?Q?Berl=EDn?=\r\n"
+    "From: Alice <alice@example.org>\r\n\r\n"
+    "Hello\r\n.dot line\r\n..two\r\n.\r\nend\r\n";
+const QByteArray headerlessMessage = "\r\nbody without headers\r\n";
+const QByteArray largeMessage = "X-Priority: 1\r\n\r\n" + QByteArray(100 * 1000, 'b') + "\r\n";
+
+QByteArray bodyOf(const QByteArray& message)
+{
+    return message.sliced(message.indexOf("\r\n\r\n") + 4);
+}
+
+Pop3FixtureServer::Script goodScript()
+{
+    Pop3FixtureServer::Script script;
+    script.messages = {encodedMessage, headerlessMessage, largeMessage};
+    script.certificate = testCertificate().certificate;
+    script.key = testCertificate().key;
+    return script;
+}
+
+QStringList successfulEvents(int messages)
+{
+    QStringList events{"state 1",
+                       "state 2",
+                       "state 3",
+                       "state 4",
+                       "protocol 1",
+                       "protocol 2",
+                       QStringLiteral("count %1").arg(messages)};
+    for (int i = 0; i < messages; ++i)
+        events << "doc 1"
+               << "doc 2"
+               << "doc 3"
+               << "doc 5";
+    return events << "state 6";
+}
+
+class TpopSessionTest : public ::testing::Test
+{
+protected:
+    TpopSessionTest()
+    {
+        pop.setTimeBounds({2000, 400, 300});
+        pop.trustCertificatesForTesting({testCertificate().certificate});
+    }
+
+    // Whatever a test did, nothing but reading commands ever reached the server.
+    void TearDown() override
+    {
+        static const QSet<QByteArray> reading{"CAPA", "STLS", "USER", "PASS",
+                                              "STAT", "RETR", "QUIT"};
+        for (const Pop3FixtureServer* server : servers) {
+            for (const QByteArray& verb : server->verbs())
+                EXPECT_TRUE(reading.contains(verb)) << "sent " << verb.constData();
+        }
+    }
+
+    Pop3FixtureServer& server(const Pop3FixtureServer::Script& script)
+    {
+        servers.append(new Pop3FixtureServer(script, &owner));
+        return *servers.last();
+    }
+
+    QObject owner;
+    QList<Pop3FixtureServer*> servers;
+    TPOP pop;
+    SessionDriver driver{pop};
+};
+
+struct TransportCase
+{
+    const char* name;
+    bool stls;
+    bool implicitTls;
+    bool oneByteAtATime;
+};
+
+class TransportTest : public TpopSessionTest, public ::testing::WithParamInterface<TransportCase>
+{
+};
+
+TEST_P(TransportTest, FullSessionReportsEventsInOrderAndDeliversEveryMessage)
+{
+    const TransportCase& c = GetParam();
+    auto script = goodScript();
+    script.offerStls = c.stls;
+    script.implicitTls = c.implicitTls;
+    script.oneByteAtATime = c.oneByteAtATime;
+    auto& fixture = server(script);
+    const QString host = c.implicitTls ? "pop3s://" + fixture.address() : fixture.address();
+
+    ASSERT_TRUE(driver.runCheck(host));
+
+    EXPECT_EQ(driver.events, successfulEvents(3));
+    EXPECT_FALSE(driver.eventDuringCall);
+    QList<QByteArray> verbs{"CAPA", "USER", "PASS", "STAT", "RETR", "RETR", "RETR", "QUIT"};
+    if (c.stls)
+        verbs.insert(1, "STLS");
+    EXPECT_EQ(fixture.verbs(), verbs);
+    for (const auto& command : fixture.commands()) {
+        if (command.line.startsWith("PASS")) {
+            EXPECT_EQ(command.encrypted, c.stls || c.implicitTls);
+        }
+    }
+
+    ASSERT_EQ(driver.transfers.size(), 3);
+    const auto& first = driver.transfers[0];
+    ASSERT_EQ(first.headers.size(), 2);
+    EXPECT_EQ(first.headers[0].Name, "Subject");
+    EXPECT_EQ(first.headers[0].Value, QString::fromUtf8("Grüße aus Berlín"));
+    EXPECT_EQ(first.headers[1].Value, "Alice <alice@example.org>");
+    EXPECT_EQ(first.data, bodyOf(encodedMessage));
+    EXPECT_EQ(first.bytesTransferred, encodedMessage.size());
+    EXPECT_TRUE(driver.transfers[1].headers.isEmpty());
+    EXPECT_EQ(driver.transfers[1].data, "body without headers\r\n");
+    EXPECT_EQ(driver.transfers[2].data, bodyOf(largeMessage));
+    EXPECT_EQ(driver.transfers[2].bytesTransferred, largeMessage.size());
+    EXPECT_EQ(pop.State(), StateDisconnected);
+    EXPECT_FALSE(pop.Busy());
+}
+
+const TransportCase transportCases[] = {
+    {"Plain", false, false, false},      {"PlainOneByteAtATime", false, false, true},
+    {"Stls", true, false, false},        {"StlsOneByteAtATime", true, false, true},
+    {"ImplicitTls", false, true, false},
+};
+
+INSTANTIATE_TEST_SUITE_P(Transports, TransportTest, ::testing::ValuesIn(transportCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TpopSessionTest, EmptyMailboxQuitsAfterTheCount)
+{
+    auto script = goodScript();
+    script.messages.clear();
+    auto& fixture = server(script);
+    ASSERT_TRUE(driver.runCheck(fixture.address()));
+    EXPECT_EQ(driver.events, successfulEvents(0));
+    EXPECT_EQ(fixture.verbs(), (QList<QByteArray>{"CAPA", "USER", "PASS", "STAT", "QUIT"}));
+}
+
+TEST_F(TpopSessionTest, RefusedLoginEndsSessionSoNextCheckRuns)
+{
+    auto& fixture = server(goodScript());
+    ASSERT_TRUE(driver.runCheck(fixture.address(), "alice", "wrong"));
+
+    ASSERT_EQ(driver.errors.size(), 1);
+    EXPECT_EQ(driver.errors[0].number, ErrorLoginRefused);
+    EXPECT_EQ(driver.errors[0].protocolState, ProtocolAuthorization);
+    EXPECT_EQ(driver.errors[0].entries, QStringList{"-ERR [AUTH] Authentication failed."});
+    EXPECT_EQ(driver.events.last(), "state 6");
+    EXPECT_FALSE(fixture.verbs().contains("STAT"));
+
+    ASSERT_TRUE(driver.runCheck(fixture.address(), "alice", "secret"));
+    EXPECT_EQ(driver.events, successfulEvents(3));
+}
+
+TEST_F(TpopSessionTest, IdleSessionIsNotBusyAndQuitEndsIt)
+{
+    auto& fixture = server(goodScript());
+    driver.manual = true;
+    pop.setRemoteHost(fixture.address());
+    pop.setUserId("alice");
+    pop.setPassword("secret");
+    pop.Connect();
+    EXPECT_EQ(pop.State(), StateConnecting);
+    EXPECT_THROW(pop.Connect(), nuv::FrameworkError);
+    ASSERT_TRUE(SessionDriver::waitFor([&] { return driver.events.contains("count 3"); }, 5000));
+
+    EXPECT_EQ(pop.State(), StateConnected);
+    EXPECT_EQ(pop.ProtocolState(), ProtocolTransaction);
+    EXPECT_FALSE(pop.Busy());
+    pop.RetrieveMessage(1);
+    EXPECT_TRUE(pop.Busy());
+    EXPECT_THROW(pop.RetrieveMessage(2), nuv::FrameworkError);
+    ASSERT_TRUE(SessionDriver::waitFor([&] { return driver.events.contains("doc 5"); }, 5000));
+    EXPECT_FALSE(pop.Busy());
+
+    pop.Quit();
+    ASSERT_TRUE(SessionDriver::waitFor([&] { return pop.State() == StateDisconnected; }, 5000));
+    EXPECT_EQ(fixture.verbs().last(), "QUIT");
+    EXPECT_TRUE(driver.errors.isEmpty());
+}
+
+TEST_F(TpopSessionTest, ServerThatNeverAnswersQuitCostsNoError)
+{
+    auto script = goodScript();
+    script.answerQuit = false;
+    auto& fixture = server(script);
+    ASSERT_TRUE(driver.runCheck(fixture.address(), "alice", "secret", 3000));
+    EXPECT_TRUE(driver.errors.isEmpty());
+    EXPECT_EQ(driver.events, successfulEvents(3));
+}
+
+TEST_F(TpopSessionTest, EventsKeepArrivingWhileAnErrorHandlerRunsANestedLoop)
+{
+    auto script = goodScript();
+    script.closeAfterBytes = 10;
+    auto& fixture = server(script);
+    bool disconnectedInsideHandler = false;
+    driver.onError = [&](ErrorEvent&) {
+        // Like a modal error box: the handler returns only after the session has ended.
+        disconnectedInsideHandler =
+            SessionDriver::waitFor([&] { return pop.State() == StateDisconnected; }, 3000);
+    };
+    ASSERT_TRUE(driver.runCheck(fixture.address()));
+    EXPECT_TRUE(disconnectedInsideHandler);
+    EXPECT_EQ(driver.events.mid(driver.events.indexOf("error 5")),
+              (QStringList{"error 5", "doc 5", "state 6"}));
+}
+
+struct FaultCase
+{
+    const char* name;
+    std::function<void(Pop3FixtureServer::Script&)> misbehave;
+    Pop3Error error;
+    const char* entryPart; // a part of some entry of Errors
+    int docEnds;           // accepted requests, each ending once
+    bool credentialsSent;
+    const char* host = nullptr; // replaces the fixture's address
+    bool trustCertificate = true;
+    bool loopbackIsRemote = false;
+    const char* password = "secret";
+};
+
+class FaultTest : public TpopSessionTest, public ::testing::WithParamInterface<FaultCase>
+{
+};
+
+TEST_P(FaultTest, FaultEndsSessionWithOneErrorAndTheNextConnectWorks)
+{
+    const FaultCase& c = GetParam();
+    auto script = goodScript();
+    c.misbehave(script);
+    auto& fixture = server(script);
+    if (!c.trustCertificate)
+        pop.trustCertificatesForTesting({});
+    pop.treatLoopbackAsRemoteForTesting(c.loopbackIsRemote);
+    const QString host =
+        c.host ? QString(c.host).replace("ADDRESS", fixture.address()) : fixture.address();
+
+    ASSERT_TRUE(driver.runCheck(host, "alice", c.password, 5000))
+        << driver.events.join(", ").toStdString();
+
+    ASSERT_EQ(driver.errors.size(), 1) << driver.events.join(", ").toStdString();
+    EXPECT_EQ(driver.errors[0].number, c.error);
+    EXPECT_EQ(driver.errors[0].description, errorDescription(c.error));
+    const QString entries = driver.errors[0].entries.join("|");
+    EXPECT_TRUE(entries.contains(c.entryPart)) << entries.toStdString();
+    EXPECT_EQ(driver.events.count("doc 5"), c.docEnds);
+    EXPECT_EQ(driver.events.last(), "state 6");
+    EXPECT_FALSE(driver.eventDuringCall);
+    EXPECT_EQ(fixture.verbs().contains("PASS"), c.credentialsSent);
+    if (c.docEnds > 0) {
+        const auto error = driver.events.indexOf(QStringLiteral("error %1").arg(c.error));
+        EXPECT_LT(error, driver.events.lastIndexOf("doc 5")) << "the error comes before the end";
+    }
+
+    pop.trustCertificatesForTesting({testCertificate().certificate});
+    pop.treatLoopbackAsRemoteForTesting(false);
+    fixture.setScript(goodScript());
+    ASSERT_TRUE(driver.runCheck(fixture.address()));
+    EXPECT_EQ(driver.events, successfulEvents(3));
+}
+
+const FaultCase faultCases[] = {
+    {"NoGreeting", [](auto& s) { s.sendGreeting = false; }, ErrorTimeout, "the greeting", 0, false},
+    {"RefusingGreeting", [](auto& s) { s.greeting = "-ERR go away"; }, ErrorServerRefused,
+     "-ERR go away", 0, false},
+    {"GarbageGreeting", [](auto& s) { s.greeting = "HELLO"; }, ErrorBadResponse, "HELLO", 0, false},
+    {"StallOnPass", [](auto& s) { s.stallOn = "PASS"; }, ErrorTimeout, "PASS", 0, true},
+    {"GarbageStat", [](auto& s) { s.statAnswer = "+OK lots"; }, ErrorBadResponse, "+OK lots", 0,
+     true},
+    {"RefusedStat", [](auto& s) { s.errOn = "STAT"; }, ErrorServerRefused, "refuses STAT", 0, true},
+    {"RefusedRetr", [](auto& s) { s.errOn = "RETR"; }, ErrorServerRefused, "refuses RETR", 1, true},
+    {"StallOnRetr", [](auto& s) { s.stallOn = "RETR"; }, ErrorTimeout, "RETR 1", 1, true},
+    {"CloseMidMessage", [](auto& s) { s.closeAfterBytes = 30; }, ErrorConnectionClosed, "", 1,
+     true},
+    {"EndlessStatusLine", [](auto& s) { s.endlessLineOn = "STAT"; }, ErrorLimitExceeded,
+     "longer than 8192", 0, true},
+    {"EndlessRetrLine", [](auto& s) { s.endlessLineOn = "RETR"; }, ErrorLimitExceeded,
+     "longer than 8192", 1, true},
+    {"HugeHeaderBlock",
+     [](auto& s) { s.messages = {"Subject: " + QByteArray(300 * 1024, 's') + "\r\n\r\nx\r\n"}; },
+     ErrorLimitExceeded, "header block", 1, true},
+    {"TooManyHeaders",
+     [](auto& s) { s.messages = {QByteArray("X: y\r\n").repeated(1001) + "\r\nbody\r\n"}; },
+     ErrorLimitExceeded, "1000 header", 1, true},
+    {"StlsHandshakeFails",
+     [](auto& s) {
+         s.offerStls = true;
+         s.garbageInsteadOfTls = true;
+     },
+     ErrorSecureConnection, "", 0, false},
+    {"StlsRefusedNeverFallsBack",
+     [](auto& s) {
+         s.offerStls = true;
+         s.errOn = "STLS";
+     },
+     ErrorSecureConnection, "refuses STLS", 0, false},
+    {"DataInjectedBeforeHandshake",
+     [](auto& s) {
+         s.offerStls = true;
+         s.afterStlsOk = "+OK injected\r\n";
+     },
+     ErrorSecureConnection, "before the secure connection", 0, false},
+    {"ImplicitTlsHandshakeFails",
+     [](auto& s) {
+         s.implicitTls = true;
+         s.garbageInsteadOfTls = true;
+     },
+     ErrorSecureConnection, "", 0, false, "pop3s://ADDRESS"},
+    {"UntrustedCertificate", [](auto& s) { s.offerStls = true; }, ErrorSecureConnection,
+     "self-signed", 0, false, nullptr, false},
+    {"CertificateForAnotherHost",
+     [](auto& s) {
+         s.offerStls = true;
+         s.certificate = testCertificate("DNS:elsewhere.invalid").certificate;
+         s.key = testCertificate("DNS:elsewhere.invalid").key;
+     },
+     ErrorSecureConnection, "host name", 0, false},
+    {"NoEncryptionForARemoteServer", [](auto&) {}, ErrorNoEncryption, "127.0.0.1", 0, false,
+     nullptr, true, true},
+    {"CredentialsWithLineBreak", [](auto&) {}, ErrorInvalidCredentials, "", 0, false, nullptr, true,
+     false, "secret\r\nDELE 1"},
+    {"BadServerName", [](auto&) {}, ErrorBadServerName, "no such:name", 0, false, "no such:name"},
+    {"NothingListening", [](auto&) {}, ErrorConnectFailed, "127.0.0.1", 0, false, "127.0.0.1:1"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Faults, FaultTest, ::testing::ValuesIn(faultCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TpopSessionTest, PlainTextToARemoteServerOnlyWhenAskedFor)
+{
+    auto& fixture = server(goodScript());
+    pop.treatLoopbackAsRemoteForTesting(true);
+    ASSERT_TRUE(driver.runCheck("pop3://" + fixture.address()));
+    EXPECT_TRUE(driver.errors.isEmpty());
+    EXPECT_EQ(driver.events, successfulEvents(3));
+}
+
+TEST_F(TpopSessionTest, RefusedLoginAsTheServerSeesIt)
+{
+    // A refused PASS is followed by QUIT, so the server is not left with an open session.
+    auto& fixture = server(goodScript());
+    ASSERT_TRUE(driver.runCheck(fixture.address(), "alice", "wrong"));
+    EXPECT_EQ(fixture.verbs(), (QList<QByteArray>{"CAPA", "USER", "PASS", "QUIT"}));
+}
+
+} // namespace

@@ -1,0 +1,227 @@
+#include "Pop3FixtureServer.h"
+
+#include <QSslSocket>
+#include <QTimer>
+
+namespace nuv::test {
+
+namespace {
+
+QByteArray dotStuffed(const QByteArray& message)
+{
+    QByteArray out;
+    out.reserve(message.size() + message.size() / 64 + 8);
+    bool lineStart = true;
+    for (char c : message) {
+        if (lineStart && c == '.')
+            out.append('.');
+        out.append(c);
+        lineStart = c == '\n';
+    }
+    if (!out.isEmpty() && !out.endsWith("\r\n"))
+        out.append("\r\n");
+    return out + ".\r\n";
+}
+
+} // namespace
+
+// One client connection, living as long as its socket.
+class Pop3FixtureServer::Session : public QObject
+{
+public:
+    Session(Pop3FixtureServer* server, qintptr descriptor)
+        : QObject(server), m_server(server), m_script(server->m_script)
+    {
+        m_socket = new QSslSocket(this);
+        m_socket->setSocketDescriptor(descriptor);
+        m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
+        m_socket->setLocalCertificate(m_script.certificate);
+        m_socket->setPrivateKey(m_script.key);
+        m_socket->setPeerVerifyMode(QSslSocket::VerifyNone);
+        connect(m_socket, &QSslSocket::readyRead, this, &Session::readCommands);
+        connect(m_socket, &QSslSocket::disconnected, this, &QObject::deleteLater);
+        connect(m_socket, &QSslSocket::errorOccurred, this, [this] {
+            if (m_socket->state() != QAbstractSocket::ConnectedState)
+                deleteLater();
+        });
+        m_writer.setInterval(0);
+        connect(&m_writer, &QTimer::timeout, this, &Session::writeSome);
+        if (m_script.implicitTls) {
+            if (m_script.garbageInsteadOfTls) {
+                m_socket->write("this is not TLS\r\n");
+                return;
+            }
+            connect(m_socket, &QSslSocket::encrypted, this, &Session::greet);
+            m_socket->startServerEncryption();
+            return;
+        }
+        greet();
+    }
+
+private:
+    void greet()
+    {
+        if (m_script.sendGreeting && m_script.stallOn != "GREETING")
+            answer(m_script.greeting + "\r\n");
+    }
+
+    void readCommands()
+    {
+        if (m_script.implicitTls && m_script.garbageInsteadOfTls) {
+            m_socket->readAll(); // a TLS hello, not commands
+            return;
+        }
+        while (m_socket->canReadLine()) {
+            QByteArray line = m_socket->readLine();
+            while (line.endsWith('\n') || line.endsWith('\r'))
+                line.chop(1);
+            m_server->m_commands.append({line, m_socket->isEncrypted()});
+            handle(line);
+        }
+    }
+
+    void handle(const QByteArray& line)
+    {
+        const qsizetype space = line.indexOf(' ');
+        const QByteArray verb = (space < 0 ? line : line.first(space)).toUpper();
+        const QByteArray argument = space < 0 ? QByteArray() : line.sliced(space + 1);
+        if (verb == m_script.stallOn)
+            return;
+        if (verb == m_script.endlessLineOn) {
+            m_endless = true;
+            answer("+OK ");
+            return;
+        }
+        if (verb == m_script.errOn) {
+            answer("-ERR fixture refuses " + verb + "\r\n");
+            return;
+        }
+        if (verb == "CAPA") {
+            if (!m_script.answerCapa) {
+                answer("-ERR unknown command\r\n");
+                return;
+            }
+            QByteArray capabilities = "+OK\r\nUSER\r\n";
+            if (m_script.offerStls && !m_socket->isEncrypted())
+                capabilities += "STLS\r\n";
+            answer(capabilities + ".\r\n");
+        } else if (verb == "STLS" && m_script.offerStls && !m_socket->isEncrypted()) {
+            m_socket->write("+OK begin TLS\r\n" + m_script.afterStlsOk);
+            if (m_script.garbageInsteadOfTls)
+                m_socket->write("this is not TLS either\r\n");
+            else
+                m_socket->startServerEncryption();
+        } else if (verb == "USER") {
+            m_user = argument;
+            answer("+OK\r\n");
+        } else if (verb == "PASS") {
+            const bool ok = m_user == m_script.user && argument == m_script.password;
+            m_loggedIn = ok;
+            answer(ok ? "+OK logged in\r\n" : "-ERR [AUTH] Authentication failed.\r\n");
+        } else if (verb == "STAT" && m_loggedIn) {
+            qsizetype size = 0;
+            for (const QByteArray& message : m_script.messages)
+                size += message.size();
+            answer(!m_script.statAnswer.isEmpty()
+                       ? m_script.statAnswer + "\r\n"
+                       : "+OK " + QByteArray::number(m_script.messages.size()) + " " +
+                             QByteArray::number(size) + "\r\n");
+        } else if (verb == "RETR" && m_loggedIn) {
+            retrieve(argument);
+        } else if (verb == "QUIT") {
+            if (m_script.answerQuit) {
+                answer("+OK bye\r\n");
+                m_closeWhenWritten = true;
+            }
+        } else {
+            answer("-ERR unknown command\r\n");
+        }
+    }
+
+    void retrieve(const QByteArray& argument)
+    {
+        bool ok = false;
+        const int number = argument.toInt(&ok);
+        if (!ok || number < 1 || number > m_script.messages.size()) {
+            answer("-ERR no such message\r\n");
+            return;
+        }
+        const QByteArray& message = m_script.messages[number - 1];
+        QByteArray response = "+OK " + QByteArray::number(message.size()) + " octets\r\n";
+        if (m_script.closeAfterBytes >= 0) {
+            answer(response + message.first(std::min(m_script.closeAfterBytes, message.size())));
+            m_closeWhenWritten = true;
+            return;
+        }
+        answer(response + dotStuffed(message));
+    }
+
+    void answer(const QByteArray& bytes)
+    {
+        m_pending += bytes;
+        if (m_script.delayMs > 0 && !m_writer.isActive()) {
+            QTimer::singleShot(m_script.delayMs, this, [this] { m_writer.start(); });
+            return;
+        }
+        m_writer.start();
+    }
+
+    void writeSome()
+    {
+        if (m_pending.isEmpty()) {
+            if (m_endless && m_socket->bytesToWrite() < 1024 * 1024 && m_endlessSent < 64 << 20) {
+                m_socket->write(QByteArray(64 * 1024, 'x'));
+                m_endlessSent += 64 * 1024;
+                return;
+            }
+            if (!m_endless)
+                m_writer.stop();
+            if (m_closeWhenWritten)
+                m_socket->disconnectFromHost();
+            return;
+        }
+        const qsizetype count = m_script.oneByteAtATime ? 1 : m_pending.size();
+        m_socket->write(m_pending.first(count));
+        m_pending.remove(0, count);
+        if (m_script.oneByteAtATime)
+            m_socket->flush();
+    }
+
+    Pop3FixtureServer* m_server;
+    Script m_script;
+    QSslSocket* m_socket;
+    QTimer m_writer;
+    QByteArray m_pending;
+    QByteArray m_user;
+    bool m_loggedIn = false;
+    bool m_closeWhenWritten = false;
+    bool m_endless = false;
+    qsizetype m_endlessSent = 0;
+};
+
+Pop3FixtureServer::Pop3FixtureServer(Script script, QObject* parent)
+    : QTcpServer(parent), m_script(std::move(script))
+{
+    listen(QHostAddress::LocalHost, 0);
+}
+
+QString Pop3FixtureServer::address() const
+{
+    return QStringLiteral("127.0.0.1:%1").arg(serverPort());
+}
+
+QList<QByteArray> Pop3FixtureServer::verbs() const
+{
+    QList<QByteArray> verbs;
+    for (const Command& command : m_commands)
+        verbs.append(command.line.split(' ').first().toUpper());
+    return verbs;
+}
+
+void Pop3FixtureServer::incomingConnection(qintptr descriptor)
+{
+    ++m_connections;
+    new Session(this, descriptor);
+}
+
+} // namespace nuv::test

@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QTcpServer>
+
+class QSslSocket;
+
+namespace nuv::test {
+
+// A scripted POP3 server on 127.0.0.1 for testing a client: serves messages and misbehaves
+// on cue. It records every command it receives and whether it came over TLS.
+class Pop3FixtureServer : public QTcpServer
+{
+    Q_OBJECT
+public:
+    struct Script
+    {
+        bool sendGreeting = true;
+        QByteArray greeting = "+OK fixture ready";
+        bool answerCapa = true;
+        bool offerStls = false;
+        bool implicitTls = false;
+        QSslCertificate certificate; // for STLS and implicit TLS
+        QSslKey key;
+        QByteArray user = "alice";
+        QByteArray password = "secret";
+        QList<QByteArray> messages; // as stored, CRLF line endings; the server dot-stuffs
+        bool oneByteAtATime = false;
+        int delayMs = 0;       // before each answer
+        QByteArray stallOn;    // verb whose answer never comes ("GREETING" for the greeting)
+        QByteArray errOn;      // verb answered with -ERR
+        QByteArray statAnswer; // replaces the STAT answer when set
+        qsizetype closeAfterBytes = -1; // RETR: close after this many bytes of the message
+        QByteArray endlessLineOn;       // verb answered with a line that never ends
+        bool answerQuit = true;
+        QByteArray afterStlsOk;           // sent right behind "+OK" to STLS, before the handshake
+        bool garbageInsteadOfTls = false; // after "+OK" to STLS, or on an implicit-TLS port
+    };
+
+    struct Command
+    {
+        QByteArray line;
+        bool encrypted = false;
+    };
+
+    explicit Pop3FixtureServer(Script script, QObject* parent = nullptr);
+
+    // "127.0.0.1:port"
+    QString address() const;
+    void setScript(const Script& script) { m_script = script; }
+    const QList<Command>& commands() const { return m_commands; }
+    QList<QByteArray> verbs() const;
+    int connectionCount() const { return m_connections; }
+
+protected:
+    void incomingConnection(qintptr descriptor) override;
+
+private:
+    class Session;
+
+    Script m_script;
+    QList<Command> m_commands;
+    int m_connections = 0;
+};
+
+} // namespace nuv::test

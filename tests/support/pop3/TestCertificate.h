@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QSslCertificate>
+#include <QSslKey>
+#include <QString>
+
+namespace nuv::test {
+
+// A self-signed certificate and its key, made with the openssl tool for one test run.
+struct TestCertificate
+{
+    QSslCertificate certificate;
+    QSslKey key;
+};
+
+// subjectAltName as openssl writes it, e.g. "DNS:localhost,IP:127.0.0.1". Made once per
+// value and process; throws std::runtime_error when openssl fails.
+const TestCertificate&
+testCertificate(const QString& subjectAltName = "DNS:localhost,IP:127.0.0.1");
+
+} // namespace nuv::test
