@@ -1,6 +1,9 @@
 #include "platform/dialogs/InputBox.h"
 
+#include <QCursor>
+#include <QGuiApplication>
 #include <QInputDialog>
+#include <QScreen>
 
 namespace nuv {
 
@@ -10,6 +13,22 @@ InputBoxAnswerer& answerer()
     static InputBoxAnswerer value;
     return value;
 }
+
+// Centred once its size is final, that is when it is shown: Qt's own placement runs
+// before the box has grown to its contents.
+class CentredInputDialog : public QInputDialog
+{
+protected:
+    void showEvent(QShowEvent* event) override
+    {
+        QInputDialog::showEvent(event);
+        const QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
+        if (!screen)
+            screen = QGuiApplication::primaryScreen();
+        if (screen)
+            move(screen->availableGeometry().center() - rect().center());
+    }
+};
 } // namespace
 
 void setInputBoxAnswerer(InputBoxAnswerer newAnswerer)
@@ -23,7 +42,7 @@ QString InputBox(const QString& caption, const QString& prompt)
         return answerer()(caption, prompt).value_or(QString());
 
     // No parent: the box is a top-level window of its own, like the message boxes.
-    QInputDialog box;
+    CentredInputDialog box;
     box.setWindowTitle(caption);
     box.setLabelText(prompt);
     box.setInputMode(QInputDialog::TextInput);
@@ -31,7 +50,6 @@ QString InputBox(const QString& caption, const QString& prompt)
     box.setTextValue(QString());
     // Styles draw their own mask character (often a bullet); the prompt shows "*".
     box.setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
-    // A dialog without a parent is centred by Qt on the screen that holds the pointer.
     return box.exec() == QDialog::Accepted ? box.textValue() : QString();
 }
 

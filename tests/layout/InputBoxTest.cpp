@@ -52,7 +52,8 @@ TEST_F(InputBox, ShownBoxIsMaskedCentredAndReturnsTheTypedTextOnOkOnly)
                 edit->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, edit),
                 '*');
             const QPoint middle = QGuiApplication::primaryScreen()->availableGeometry().center();
-            EXPECT_LE((box->frameGeometry().center() - middle).manhattanLength(), 2);
+            // The window manager's frame, if any, may shift it by its border.
+            EXPECT_LE((box->geometry().center() - middle).manhattanLength(), 8);
             edit->setText("pa ss");
             ok ? box->accept() : box->reject();
         });

@@ -116,14 +116,20 @@ struct FontRow
     int pointSize;
     bool bold;
     bool italic;
+    bool outlineOnly; // a bitmap face of that name has none of the large sizes
 };
 
 // Sizes in points at 96 dpi: 8 pt is 11 px, 24 pt 32 px, 12 pt 16 px, 14 pt about 19 px.
+// clang-format off
 const FontRow fonts[] = {
-    {"TfrmPOP3", "MS Sans Serif", 8, false, false}, {"chkFrom", "MS Sans Serif", 8, false, false},
-    {"Label10", "MS Sans Serif", 24, true, false},  {"yLabel", "MS Sans Serif", 12, true, false},
-    {"xLabel", "MS Sans Serif", 12, true, true},    {"PaintBox1", "Arial", 14, false, false},
+    {"TfrmPOP3", "MS Sans Serif", 8, false, false, false},
+    {"chkFrom", "MS Sans Serif", 8, false, false, false},
+    {"Label10", "MS Sans Serif", 24, true, false, true},
+    {"yLabel", "MS Sans Serif", 12, true, false, true},
+    {"xLabel", "MS Sans Serif", 12, true, true, true},
+    {"PaintBox1", "Arial", 14, false, false, false},
 };
+// clang-format on
 
 class Layout : public ::testing::Test
 {
@@ -263,6 +269,7 @@ TEST_F(Layout, FontsAreTheNamedOnes)
         EXPECT_EQ(widget->font().pointSize(), row.pointSize);
         EXPECT_EQ(widget->font().bold(), row.bold);
         EXPECT_EQ(widget->font().italic(), row.italic);
+        EXPECT_EQ(bool(widget->font().styleStrategy() & QFont::ForceOutline), row.outlineOnly);
     }
 }
 

@@ -1,14 +1,18 @@
 #include "ui_POP3Main.h"
 
 #include <QApplication>
+#include <QFontDatabase>
 #include <QTimer>
 #include <cstdio>
 
 // Shows the main window's bare layout on the page given as the first argument (0-4) and,
 // once it has been painted, prints its client area as "x y width height" for a screenshot.
+// Further arguments are font files to load first, to see the layout in a candidate face.
 int main(int argc, char** argv)
 {
     QApplication app(argc, argv);
+    for (int i = 2; i < argc; ++i)
+        QFontDatabase::addApplicationFont(QString::fromLocal8Bit(argv[i]));
     QWidget form;
     Ui::TfrmPOP3 ui;
     ui.setupUi(&form);
