@@ -1,0 +1,235 @@
+// The tray icon in real trays under Xvfb: the probe program adds an icon, the test finds
+// its green square on the screen and clicks it with xdotool as a person would, and reads
+// the callbacks that the probe prints.
+#include <QElapsedTimer>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QStringList>
+#include <QTemporaryDir>
+#include <QThread>
+#include <gtest/gtest.h>
+
+#include <optional>
+
+namespace {
+
+constexpr int waitMs = 10000;
+
+void needService(const char* variable, const char* what)
+{
+    if (!qEnvironmentVariableIsEmpty(variable))
+        return;
+    if (qgetenv("NUV_TEST_SERVICES") == "1")
+        FAIL() << variable << " is not set: no " << what;
+    GTEST_SKIP() << "needs " << what << " (" << variable << ", from tests/support/tray)";
+}
+
+QString runTool(const QString& display, const QString& program, const QStringList& arguments)
+{
+    QProcess process;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", display);
+    process.setProcessEnvironment(env);
+    process.start(program, arguments);
+    process.waitForFinished(waitMs);
+    return QString::fromUtf8(process.readAllStandardOutput()).trimmed();
+}
+
+// The centre of the probe's icon on the screen, found by its colour, once it is drawn.
+std::optional<QPoint> findIcon(const QString& display)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < waitMs) {
+        QProcess import;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", display);
+        import.setProcessEnvironment(env);
+        import.start("import", {"-window", "root", "png:-"});
+        import.waitForFinished(waitMs);
+        const QImage screen = QImage::fromData(import.readAllStandardOutput(), "PNG");
+        QRect found;
+        for (int y = 0; y < screen.height(); ++y)
+            for (int x = 0; x < screen.width(); ++x)
+                if (screen.pixel(x, y) == qRgb(0x1F, 0xA8, 0x3C))
+                    found |= QRect(x, y, 1, 1);
+        if (found.width() >= 8 && found.height() >= 8)
+            return found.center();
+        QThread::msleep(200);
+    }
+    return std::nullopt;
+}
+
+class TrayProbe
+{
+public:
+    TrayProbe(const QString& display, const QString& sessionBus)
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", display);
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        env.insert("DBUS_SESSION_BUS_ADDRESS", sessionBus);
+        m_process.setProcessEnvironment(env);
+        m_process.setProcessChannelMode(QProcess::SeparateChannels);
+        m_process.start(NUV_TRAY_PROBE, QStringList());
+        m_process.waitForStarted();
+    }
+    ~TrayProbe()
+    {
+        m_process.kill();
+        m_process.waitForFinished();
+    }
+
+    bool waitUntilInTray(int ms = waitMs) { return waitForLine("in-tray", ms); }
+
+    // The mouse messages of the callbacks that arrive within the given time.
+    QStringList callbacks(int ms)
+    {
+        waitForLine(QString(), ms);
+        QStringList messages;
+        for (const QString& line : std::exchange(m_lines, {}))
+            if (line.startsWith("callback 1 "))
+                messages << line.mid(11);
+        return messages;
+    }
+
+    bool sawLine(const QString& line) const { return m_lines.contains(line); }
+
+private:
+    bool waitForLine(const QString& wanted, int ms)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < ms) {
+            m_process.waitForReadyRead(50);
+            while (m_process.canReadLine())
+                m_lines << QString::fromUtf8(m_process.readLine()).trimmed();
+            if (!wanted.isEmpty() && m_lines.contains(wanted))
+                return true;
+        }
+        return false;
+    }
+
+    QProcess m_process;
+    QStringList m_lines;
+};
+
+// Longer than any desktop's double-click interval, so that clicks stay apart.
+constexpr int settleMs = 1200;
+
+void click(const QString& display, QPoint at, const QStringList& clickArguments)
+{
+    runTool(display, "xdotool",
+            QStringList{"mousemove", QString::number(at.x()), QString::number(at.y()), "click"} +
+                clickArguments);
+}
+
+// A session bus address that reaches nothing, so that Qt takes the XEmbed tray.
+const QString noSessionBus = QStringLiteral("unix:path=/nonexistent/nuv-no-bus");
+
+} // namespace
+
+TEST(XEmbedTray, RightPressDoubleClickAndMiddleClickReachTheCallback)
+{
+    needService("NUV_TEST_XEMBED_DISPLAY", "a display with an XEmbed tray (trayer)");
+    const QString display = qEnvironmentVariable("NUV_TEST_XEMBED_DISPLAY");
+    TrayProbe probe(display, noSessionBus);
+    ASSERT_TRUE(probe.waitUntilInTray());
+    const std::optional<QPoint> icon = findIcon(display);
+    ASSERT_TRUE(icon) << "the icon's picture is not on the screen";
+
+    click(display, *icon, {"3"});
+    EXPECT_EQ(probe.callbacks(settleMs), QStringList{"204"}) << "right press";
+    click(display, *icon, {"--repeat", "2", "--delay", "80", "1"});
+    EXPECT_EQ(probe.callbacks(settleMs), (QStringList{"201", "203"})) << "double click";
+    click(display, *icon, {"1"});
+    EXPECT_EQ(probe.callbacks(settleMs), QStringList{"201"}) << "single click";
+    click(display, *icon, {"2"});
+    EXPECT_EQ(probe.callbacks(settleMs), QStringList{"207"}) << "middle click";
+}
+
+TEST(XEmbedTray, IconWaitsForATrayThatStartsLater)
+{
+    needService("NUV_TEST_XEMBED_DISPLAY", "Xvfb and trayer (NUV_TEST_XEMBED_DISPLAY)");
+    QTemporaryDir xvfbDir;
+    ASSERT_TRUE(xvfbDir.isValid());
+    const QString support = NUV_TRAY_SUPPORT_DIR;
+    const QString display = runTool({}, support + "/start-xvfb.sh", {xvfbDir.path()});
+    ASSERT_TRUE(display.startsWith(':')) << "Xvfb did not start";
+    QString trayDir;
+    struct Cleanup
+    {
+        QString support, xvfbDir;
+        QString* trayDir;
+        ~Cleanup()
+        {
+            if (!trayDir->isEmpty())
+                QProcess::execute(support + "/stop-tray.sh", {*trayDir});
+            QProcess::execute(support + "/stop-tray.sh", {xvfbDir});
+        }
+    } cleanup{support, xvfbDir.path(), &trayDir};
+
+    TrayProbe probe(display, noSessionBus);
+    EXPECT_FALSE(probe.waitUntilInTray(1500)) << "in a tray while there is none";
+
+    const QString exports = runTool(display, support + "/start-xembed-tray.sh", {display});
+    for (const QString& line : exports.split('\n'))
+        if (line.startsWith("export NUV_TRAY_DIR="))
+            trayDir = line.section('\'', 1, 1);
+    ASSERT_FALSE(trayDir.isEmpty()) << "trayer did not start";
+
+    ASSERT_TRUE(probe.waitUntilInTray());
+    const std::optional<QPoint> icon = findIcon(display);
+    ASSERT_TRUE(icon) << "the icon's picture is not on the screen";
+    click(display, *icon, {"--repeat", "2", "--delay", "80", "1"});
+    EXPECT_TRUE(probe.callbacks(settleMs).contains("203"));
+}
+
+namespace {
+
+// The bus name under which the watcher lists the probe's item.
+QString registeredItem()
+{
+    const QString reply =
+        runTool(qEnvironmentVariable("NUV_TEST_SNI_DISPLAY"), "dbus-send",
+                {"--session", "--print-reply=literal", "--dest=org.kde.StatusNotifierWatcher",
+                 "/StatusNotifierWatcher", "org.freedesktop.DBus.Properties.Get",
+                 "string:org.kde.StatusNotifierWatcher", "string:RegisteredStatusNotifierItems"});
+    const QStringList words = reply.split(QRegularExpression("\\s+"), Qt::SkipEmptyParts);
+    for (const QString& word : words)
+        if (word.startsWith(':') || word.startsWith("org.kde.StatusNotifierItem"))
+            return word.section('/', 0, 0);
+    return {};
+}
+
+} // namespace
+
+TEST(StatusNotifierTray, DoubleClickIsOneDoubleClickAndTheHostsMenuCallARightPress)
+{
+    needService("NUV_TEST_SNI", "a StatusNotifierItem tray (gtk-sni-tray-standalone)");
+    const QString display = qEnvironmentVariable("NUV_TEST_SNI_DISPLAY");
+    TrayProbe probe(display, qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"));
+    ASSERT_TRUE(probe.waitUntilInTray());
+    const std::optional<QPoint> icon = findIcon(display);
+    ASSERT_TRUE(icon) << "the icon's picture is not on the screen";
+
+    // The host sends an Activate for each press and one more for the double click itself.
+    click(display, *icon, {"--repeat", "2", "--delay", "80", "1"});
+    const QStringList doubleClick = probe.callbacks(settleMs);
+    EXPECT_EQ(doubleClick.count("203"), 1) << doubleClick.join(' ').toStdString();
+    EXPECT_FALSE(doubleClick.contains("204"));
+    click(display, *icon, {"1"});
+    EXPECT_EQ(probe.callbacks(settleMs), QStringList{"201"}) << "single click";
+    click(display, *icon, {"2"});
+    EXPECT_EQ(probe.callbacks(settleMs), QStringList{"207"}) << "middle click";
+
+    // A host calls ContextMenu on a right click over an item that exports no menu.
+    const QString item = registeredItem();
+    ASSERT_FALSE(item.isEmpty()) << "the watcher lists no item";
+    runTool(display, "dbus-send",
+            {"--session", "--print-reply", "--dest=" + item, "/StatusNotifierItem",
+             "org.kde.StatusNotifierItem.ContextMenu", QString("int32:%1").arg(icon->x()),
+             QString("int32:%1").arg(icon->y())});
+    EXPECT_EQ(probe.callbacks(settleMs), QStringList{"204"}) << "right press";
+}

@@ -1,0 +1,45 @@
+// A program with one tray icon, for the tests that click it in a real tray. It prints
+// "in-tray" once the icon is in a tray, then one "callback <uID> <mouse message>" line
+// for each callback, in hex.
+#include "platform/tray/LoadIcon.h"
+#include "platform/tray/TrayIconHost.h"
+
+#include <QApplication>
+#include <QTimer>
+#include <QWidget>
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    app.setQuitOnLastWindowClosed(false);
+    QWidget window;
+    nuv::TrayIconHost host;
+
+    nuv::NotifyIconData data;
+    data.cbSize = nuv::NOTIFYICONDATA_V1_SIZE;
+    data.hWnd = &window;
+    data.uID = 1;
+    data.uFlags = nuv::NIF_MESSAGE | nuv::NIF_ICON | nuv::NIF_TIP;
+    data.uCallbackMessage = nuv::WM_USER;
+    data.hIcon = nuv::LoadIconA("TESTICON");
+    nuv::setTip(data, "Nuv tray probe");
+    if (data.hIcon.isNull() || !host.notify(nuv::NIM_ADD, data))
+        return 1;
+
+    QObject::connect(&host, &nuv::TrayIconHost::trayIconMessage,
+                     [](quint32 uID, quint32 mouseMessage) {
+                         std::printf("callback %x %x\n", uID, mouseMessage);
+                         std::fflush(stdout);
+                     });
+    QTimer watch;
+    QObject::connect(&watch, &QTimer::timeout, [&] {
+        if (host.isInTray()) {
+            watch.stop();
+            std::printf("in-tray\n");
+            std::fflush(stdout);
+        }
+    });
+    watch.start(50);
+    return app.exec();
+}

@@ -1,0 +1,43 @@
+#!/usr/bin/env bash
+# Starts a StatusNotifierItem tray: a private D-Bus session bus, and on DISPLAY (or a new
+# Xvfb when no display is set or given) gtk-sni-tray-standalone with its own watcher.
+# Waits until the tray host has registered, and prints the export lines for clients:
+#   eval "$(tests/support/tray/start-sni-tray.sh [display])"
+#   export NUV_TEST_SNI=1 NUV_TEST_SNI_DISPLAY=$DISPLAY
+#   ...
+#   tests/support/tray/stop-tray.sh "$NUV_TRAY_DIR"
+set -euo pipefail
+
+here=$(dirname "$0")
+dir=$(mktemp -d "${TMPDIR:-/tmp}/nuv-sni-tray.XXXXXX")
+display=${1:-${DISPLAY:-}}
+if [ -z "$display" ]; then
+    display=$("$here/start-xvfb.sh" "$dir")
+fi
+export DISPLAY=$display
+
+dbus-daemon --session --fork --nopidfile --print-address=3 --print-pid=4 \
+    3>"$dir/bus" 4>>"$dir/pids" </dev/null >/dev/null 2>&1
+export DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$dir/bus")
+
+gtk-sni-tray-standalone --watcher --top --end --size 32 </dev/null >"$dir/tray.log" 2>&1 &
+echo $! >>"$dir/pids"
+
+registered() {
+    dbus-send --session --print-reply --dest=org.kde.StatusNotifierWatcher \
+        /StatusNotifierWatcher org.freedesktop.DBus.Properties.Get \
+        string:org.kde.StatusNotifierWatcher string:IsStatusNotifierHostRegistered \
+        2>/dev/null | grep -q 'boolean true'
+}
+for _ in $(seq 150); do
+    if registered; then
+        echo "export DISPLAY='$display'"
+        echo "export DBUS_SESSION_BUS_ADDRESS='$DBUS_SESSION_BUS_ADDRESS'"
+        echo "export NUV_TRAY_DIR='$dir'"
+        exit 0
+    fi
+    sleep 0.1
+done
+echo "gtk-sni-tray-standalone did not register; its log: $dir/tray.log" >&2
+"$here/stop-tray.sh" "$dir"
+exit 1
