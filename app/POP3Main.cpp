@@ -1,7 +1,7 @@
 #include "app/POP3Main.h"
 
 #include "platform/core/Guard.h"
-#include "platform/tray/IconResource.h"
+#include "platform/tray/LoadIcon.h"
 
 #include <QCloseEvent>
 #include <QContextMenuEvent>
@@ -24,9 +24,11 @@ TfrmPOP3::TfrmPOP3(std::unique_ptr<pop3::Ipopct> client, const QString& settings
     Timer1 = new Timer(true, 1000, this);
     tmrImage = new Timer(false, 1000, this);
     OpenWaveFileDialog.setTitle(QStringLiteral("POP3: Open File"));
-    udFrequency->Associate(edtFrequency);
-    imgIcon1->setPicture(loadIconPicture("ICON1"));
-    imgIcon2->setPicture(loadIconPicture("ICON2"));
+    // Labels sized to their text take the width the fallback font needs.
+    for (QLabel* label : {Label10, xLabel, yLabel, lblMessages})
+        label->adjustSize();
+    imgIcon1->setPicture(QPixmap(QStringLiteral(":/icons/ICON1-32.xpm")));
+    imgIcon2->setPicture(QPixmap(QStringLiteral(":/icons/ICON2-32.xpm")));
 
     createMenus();
     connectHandlers();
@@ -47,7 +49,7 @@ void TfrmPOP3::FormCreate(QObject* Sender)
     // with the settings as far as the read got, so that the tray icon is always added.
     guarded([&] { ReadUserInfo(Sender); });
     imgAnimate->setPicture(imgIcon1->Picture());
-    setWindowIcon(LoadIconA("ICON1"));
+    setWindowIcon(LoadIconA(QStringLiteral("ICON1")));
     AddTrayIcon();
     tmrImageTimer(this);
     btnCheckClick(Sender);

@@ -29,7 +29,8 @@ public:
     ~TfrmPOP3() override;
 
     // Own fields, in this order.
-    IniFile* IniFile = nullptr; // exists only while one read or one write of the settings runs
+    ::nuv::IniFile* IniFile =
+        nullptr; // exists only while one read or one write of the settings runs
     QString MailApplication;
     bool ErrorFlag = false;
     qint32 MessagesLeft = 0;

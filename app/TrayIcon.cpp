@@ -1,6 +1,6 @@
 #include "app/POP3Main.h"
 
-#include "platform/tray/IconResource.h"
+#include "platform/tray/LoadIcon.h"
 
 #include <QCursor>
 
@@ -20,7 +20,7 @@ void TfrmPOP3::AddTrayIcon()
 
 void TfrmPOP3::UpdateTrayIcon(const char* iconName)
 {
-    setWindowIcon(LoadIconA(iconName));
+    setWindowIcon(LoadIconA(QString::fromLatin1(iconName)));
     TrayIconData.hIcon = windowIcon();
     setTip(TrayIconData, windowTitle());
     TrayIconData.uFlags = NIF_ICON | NIF_TIP;

@@ -102,7 +102,7 @@ void TfrmPOP3::connectHandlers()
 
     connect(Timer1, &Timer::OnTimer, this, [this] { guarded([&] { Timer1Timer(Timer1); }); });
     connect(tmrImage, &Timer::OnTimer, this, [this] { guarded([&] { tmrImageTimer(tmrImage); }); });
-    connect(&m_tray, &TrayIconHost::callback, this, [this](quint32 wParam, quint32 lParam) {
+    connect(&m_tray, &TrayIconHost::trayIconMessage, this, [this](quint32 wParam, quint32 lParam) {
         guarded([&] { TrayIconMessage(wParam, lParam); });
     });
 

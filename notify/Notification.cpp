@@ -8,6 +8,7 @@ namespace nuv {
 void TfrmPOP3::showMessageCount(qint32 Number)
 {
     lblMessages->setText(QStringLiteral("Messages waiting: %1 message(s)").arg(Number));
+    lblMessages->adjustSize();
     if (Number <= 0) {
         tmrImage->setEnabled(false);
         imgAnimate->setPicture(imgIcon1->Picture());

@@ -3,7 +3,7 @@
 #include "platform/core/StrToInt.h"
 #include "platform/dialogs/InputBox.h"
 #include "platform/ini/IniFile.h"
-#include "platform/protect/PasswordSeal.h"
+#include "platform/protect/PasswordSealer.h"
 
 #include <QScopeGuard>
 
@@ -89,7 +89,7 @@ void TfrmPOP3::readPassword(const QString& value, QObject* Sender)
         askForPassword(Sender);
         return;
     }
-    if (!isSealedPassword(value)) {
+    if (!isSealedText(value)) {
         // A password written by hand: used as it is, and sealed at the next write.
         edtPassword->setText(value);
         chkSavePassword->setChecked(true);

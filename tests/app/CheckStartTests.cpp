@@ -51,15 +51,14 @@ TEST_P(CheckTrigger, ActsOnTheSessionState)
 
 INSTANTIATE_TEST_SUITE_P(
     Table, CheckTrigger,
-    ::testing::Values(TriggerCase{pop3::StateConnected, pop3::ProtocolTransaction, false, "Quit"},
-                      TriggerCase{pop3::StateConnected, pop3::ProtocolTransaction, true, nullptr},
-                      TriggerCase{pop3::StateConnected, pop3::ProtocolAuthorization, false,
-                                  nullptr},
-                      TriggerCase{pop3::StateConnecting, 0, false, nullptr},
-                      TriggerCase{pop3::StateHostResolved, 0, true, nullptr},
-                      TriggerCase{pop3::StateDisconnected, 0, false, "Connect"},
-                      TriggerCase{pop3::StateDisconnected, pop3::ProtocolTransaction, true,
-                                  "Connect"}));
+    ::testing::Values(
+        TriggerCase{pop3::StateConnected, pop3::ProtocolTransaction, false, "Quit"},
+        TriggerCase{pop3::StateConnected, pop3::ProtocolTransaction, true, nullptr},
+        TriggerCase{pop3::StateConnected, pop3::ProtocolAuthorization, false, nullptr},
+        TriggerCase{pop3::StateConnecting, 0, false, nullptr},
+        TriggerCase{pop3::StateHostResolved, 0, true, nullptr},
+        TriggerCase{pop3::StateDisconnected, 0, false, "Connect"},
+        TriggerCase{pop3::StateDisconnected, pop3::ProtocolTransaction, true, "Connect"}));
 
 TEST(CheckStart, StartingCopiesTheServerInfoAndShowsTheCheckingIcon)
 {

@@ -42,9 +42,8 @@ TEST(Menus, BothMenusHoldTheirItemsInOrder)
 
     EXPECT_EQ(itemsOf(window.PopupMenuTask),
               (QStringList{u"popTaskCheckeMail=Check eMail"_s, u"popTaskLaunchMail=Launch Mail"_s,
-                           u"popTaskOptions=Options..."_s, u"popTaskDisable=Disable"_s,
-                           u"N4=-"_s, u"popTaskClose=Close"_s, u"N3=-"_s,
-                           u"popTaskAbout=About"_s}));
+                           u"popTaskOptions=Options..."_s, u"popTaskDisable=Disable"_s, u"N4=-"_s,
+                           u"popTaskClose=Close"_s, u"N3=-"_s, u"popTaskAbout=About"_s}));
     EXPECT_EQ(itemsOf(window.POP3PopupMenu),
               (QStringList{u"popChkMail=Check eMail"_s, u"popLaunch=Launch Mail..."_s,
                            u"popPreferences=Options"_s, u"popEnable=Disable"_s, u"N2=-"_s,

@@ -59,7 +59,8 @@ TEST(StartUp, AFrequencyThatIsNoIntegerIsReportedAndStartUpGoesOn)
     TfrmPOP3& window = harness.start();
 
     ASSERT_GE(harness.boxes.size(), 1);
-    EXPECT_EQ(harness.boxes.first(), QStringLiteral("No Messages|'ab' is not a valid integer value"));
+    EXPECT_EQ(harness.boxes.first(),
+              QStringLiteral("No Messages|'ab' is not a valid integer value"));
     EXPECT_TRUE(window.trayIconHost().hasIcon());
     EXPECT_EQ(window.Timer1->Interval(), 1000);
     EXPECT_EQ(window.MailApplication, QStringLiteral("e:whatever.exe"));

@@ -152,8 +152,8 @@ TEST(CheckFlow, AnErrorStopsOnlyItsOwnSessionAndTheNextChecksRunWhole)
     TfrmPOP3& window = harness.start();
     drainEvents();
 
-    EXPECT_EQ(harness.pop().calls, (QStringList{u"Connect"_s, login, u"RetrieveMessage(1)"_s,
-                                                u"RetrieveMessage(2)"_s}));
+    EXPECT_EQ(harness.pop().calls,
+              (QStringList{u"Connect"_s, login, u"RetrieveMessage(1)"_s, u"RetrieveMessage(2)"_s}));
     EXPECT_EQ(harness.boxes, QStringList{u"Error|12 - Connection lost"_s});
     EXPECT_EQ(window.POP3StatusBar->currentMessage(), u"Transfer Aborted"_s);
 

@@ -12,11 +12,11 @@ namespace {
 QString readResult(TfrmPOP3& w)
 {
     return u"disabled=%1 interval=%2 freq=%3 app=%4 mail=%5 server=%6 user=%7 pw=%8 save=%9"_s
-               .arg(w.popTaskDisable->isChecked())
-               .arg(w.Timer1->Interval())
-               .arg(w.edtFrequency->text(), w.edtOther->text(), w.MailApplication,
-                    w.edtServerName->text(), w.edtUser->text(), w.edtPassword->text())
-               .arg(w.chkSavePassword->isChecked());
+        .arg(w.popTaskDisable->isChecked())
+        .arg(w.Timer1->Interval())
+        .arg(w.edtFrequency->text(), w.edtOther->text(), w.MailApplication, w.edtServerName->text(),
+             w.edtUser->text(), w.edtPassword->text())
+        .arg(w.chkSavePassword->isChecked());
 }
 
 QString flags(TfrmPOP3& w)
@@ -30,8 +30,7 @@ QString flags(TfrmPOP3& w)
 
 QString sound(TfrmPOP3& w)
 {
-    return u"play=%1 beep=%2/%3 wave=%4/%5 file=%6/%7 browse=%8"_s
-        .arg(w.chkPlaySound->isChecked())
+    return u"play=%1 beep=%2/%3 wave=%4/%5 file=%6/%7 browse=%8"_s.arg(w.chkPlaySound->isChecked())
         .arg(w.radBeep->isEnabled())
         .arg(w.radBeep->isChecked())
         .arg(w.radWaveFile->isEnabled())
@@ -76,8 +75,9 @@ TEST(ReadUserInfo, FrequencyAndTheReadChain)
          u"disabled=0 interval=3600000 freq=60"_s + rest},
         {"blanks around a value", "[POP3Client]\nFrequency= 7 \n" + keys,
          u"disabled=0 interval=420000 freq=7"_s + rest},
-        {"names without regard to case", "[pop3CLIENT]\nfrequency=7\nAPPLICATION=a\nserver=s\n"
-                                         "USER=u\npassword=p\n",
+        {"names without regard to case",
+         "[pop3CLIENT]\nfrequency=7\nAPPLICATION=a\nserver=s\n"
+         "USER=u\npassword=p\n",
          u"disabled=0 interval=420000 freq=7"_s + rest},
         {"only Frequency: each key defaults to the one before", "[POP3Client]\nFrequency=5\n",
          u"disabled=0 interval=300000 freq=5 app=5 mail=5 server=5 user=5 pw=5 save=1"_s},
@@ -164,7 +164,8 @@ TEST(ReadUserInfo, FlagsAreTrueOnlyForExactlyTrueAndChainFromSound)
 
 TEST(ReadUserInfo, NotSavedAsksAndCancelDisablesButTheReadGoesOn)
 {
-    for (const std::optional<QString>& answer : {std::optional<QString>(), std::optional(u"typed"_s)}) {
+    for (const std::optional<QString>& answer :
+         {std::optional<QString>(), std::optional(u"typed"_s)}) {
         WindowHarness harness;
         harness.writeSettings("[POP3Client]\nFrequency=5\nPassword=.not_saved\nSound=None\n"
                               "Animation=True\n");
@@ -187,8 +188,9 @@ TEST(ReadUserInfo, NotSavedAsksAndCancelDisablesButTheReadGoesOn)
 TEST(ReadUserInfo, APasswordThatCannotBeUnsealedIsAskedForAndKeptUntilTheNextWrite)
 {
     WindowHarness harness;
-    const QByteArray foreign = "[POP3Client]\nFrequency=5\nPassword=" +
-                               QByteArray("nuv-sealed:") + QByteArray(60, 'A') + "\n";
+    const QByteArray foreign =
+        "[POP3Client]\nFrequency=5\nPassword=" + QByteArray("nuv-sealed:1:") + QByteArray(60, 'A') +
+        "\n";
     harness.writeSettings(foreign);
     harness.pop().autoRun = false;
     harness.passwordAnswers.push_back(u"again"_s);

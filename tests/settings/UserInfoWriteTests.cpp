@@ -37,10 +37,9 @@ TEST(UpdateUserInfo, AFirstCloseWritesAllElevenKeysInOrderOwnerOnlyWithThePasswo
 
     const QByteArray text = harness.readSettings();
     EXPECT_TRUE(text.startsWith("[POP3Client]"));
-    EXPECT_EQ(keysInOrder(text),
-              (QStringList{u"Frequency"_s, u"Application"_s, u"Server"_s, u"User"_s,
-                           u"Password"_s, u"Sound"_s, u"Animation"_s, u"Deletion"_s, u"From"_s,
-                           u"Date"_s, u"Priority"_s}));
+    EXPECT_EQ(keysInOrder(text), (QStringList{u"Frequency"_s, u"Application"_s, u"Server"_s,
+                                              u"User"_s, u"Password"_s, u"Sound"_s, u"Animation"_s,
+                                              u"Deletion"_s, u"From"_s, u"Date"_s, u"Priority"_s}));
     EXPECT_FALSE(text.contains("hunter2"));
     EXPECT_TRUE(text.contains("Frequency=10\n"));
     EXPECT_TRUE(text.contains("Sound=Beep\n"));
@@ -95,8 +94,8 @@ TEST(UpdateUserInfo, OtherSectionsAndCommentsAreKept)
     harness.pop().autoRun = false;
     harness.start().UpdateUserInfo();
     const QByteArray text = harness.readSettings();
-    for (const char* kept : {"; my settings\n", "[Other]\nkey=value\n", "; trailing note",
-                             "[Last]\nx=1\n"})
+    for (const char* kept :
+         {"; my settings\n", "[Other]\nkey=value\n", "; trailing note", "[Last]\nx=1\n"})
         EXPECT_TRUE(text.contains(kept)) << kept;
 }
 

@@ -26,8 +26,7 @@ class ScriptedDoc : public pop3::DocOutput
 public:
     ScriptedDoc(short state, const ScriptedHeaders& headers, qint32 bytes)
         : m_state(state), m_headers(headers), m_bytes(bytes)
-    {
-    }
+    {}
     short State() const override { return m_state; }
     const pop3::DocHeaders& Headers() const override { return m_headers; }
     qint32 BytesTransferred() const override { return m_bytes; }
@@ -92,8 +91,7 @@ void ScriptedPop3::deliverMessage(const Message& message)
     });
 }
 
-void ScriptedPop3::reportError(short number, const QString& description,
-                               const QStringList& entries)
+void ScriptedPop3::reportError(short number, const QString& description, const QStringList& entries)
 {
     post([this, number, description, entries] {
         m_errors.entries.clear();

@@ -58,7 +58,7 @@ public:
     void reportError(short number, const QString& description, const QStringList& entries);
 
 private:
-    struct Errors : pop3::ErrorCollection
+    struct ScriptedErrors : pop3::ErrorCollection
     {
         std::vector<pop3::ErrorEntry> entries;
         int Count() const override { return int(entries.size()); }
@@ -73,7 +73,7 @@ private:
     short m_state = pop3::StateDisconnected;
     short m_protocolState = 0;
     bool m_busy = false;
-    Errors m_errors;
+    ScriptedErrors m_errors;
 };
 
 // Runs the event loop until nothing is pending.

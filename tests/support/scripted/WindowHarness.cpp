@@ -52,8 +52,7 @@ TfrmPOP3& WindowHarness::start()
 bool showsIcon(const QIcon& icon, const char* name)
 {
     const QIcon expected = LoadIconA(QString::fromLatin1(name));
-    return !icon.isNull() &&
-           icon.pixmap(32, 32).toImage() == expected.pixmap(32, 32).toImage() &&
+    return !icon.isNull() && icon.pixmap(32, 32).toImage() == expected.pixmap(32, 32).toImage() &&
            icon.pixmap(16, 16).toImage() == expected.pixmap(16, 16).toImage();
 }
 
