@@ -24,13 +24,15 @@ QStringList itemsOf(const QMenu* menu)
     return items;
 }
 
-// Runs the event loop until a Close command ends it; false when none came.
+// Runs the application's event loop until a Close command ends it; false when none came.
 bool endsTheEventLoop(QAction* item)
 {
-    QEventLoop loop;
+    QTimer giveUp;
+    giveUp.setSingleShot(true);
+    QObject::connect(&giveUp, &QTimer::timeout, [] { QCoreApplication::exit(1); });
+    giveUp.start(3000);
     QTimer::singleShot(0, item, &QAction::trigger);
-    QTimer::singleShot(3000, &loop, [&] { loop.exit(1); });
-    return loop.exec() == 0;
+    return QCoreApplication::exec() == 0;
 }
 
 } // namespace

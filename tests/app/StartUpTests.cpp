@@ -1,5 +1,7 @@
 #include "WindowHarness.h"
 
+#include <QDir>
+#include <QFile>
 #include <gtest/gtest.h>
 
 using namespace nuv;
@@ -137,17 +139,16 @@ TEST(Lifetime, ARefusedSettingsWriteKeepsTheWindowShown)
     harness.pop().autoRun = false;
     TfrmPOP3& window = harness.start();
     window.popTaskOptions->trigger();
-    QFile::setPermissions(harness.dirPath(), QFile::ReadOwner | QFile::ExeOwner);
-    if (QFile file(harness.dirPath() + QStringLiteral("/probe")); file.open(QIODevice::WriteOnly))
-        GTEST_SKIP() << "running with rights that ignore directory permissions";
+    // A folder where the settings file should be: no one, not even root, can write it.
+    ASSERT_TRUE(QFile::remove(harness.settingsPath()));
+    ASSERT_TRUE(QDir().mkpath(harness.settingsPath() + QStringLiteral("/in-the-way")));
 
     window.close();
-    QFile::setPermissions(harness.dirPath(),
-                          QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
     EXPECT_TRUE(window.isVisible());
     ASSERT_FALSE(harness.boxes.isEmpty());
-    EXPECT_TRUE(harness.boxes.last().contains(QStringLiteral("Unable to write to ")));
+    EXPECT_EQ(harness.boxes.last(),
+              QStringLiteral("No Messages|Unable to write to ") + harness.settingsPath());
 }
 
 TEST(Lifetime, DestroyingTheWindowRemovesTheTrayIcon)

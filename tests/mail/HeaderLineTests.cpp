@@ -1,5 +1,7 @@
 #include "mail/HeaderLine.h"
 
+#include "QtPrinters.h"
+
 #include <gtest/gtest.h>
 #include <vector>
 

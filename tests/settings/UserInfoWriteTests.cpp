@@ -3,6 +3,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using namespace nuv;
 using namespace nuv::test;
@@ -43,8 +44,9 @@ TEST(UpdateUserInfo, AFirstCloseWritesAllElevenKeysInOrderOwnerOnlyWithThePasswo
     EXPECT_FALSE(text.contains("hunter2"));
     EXPECT_TRUE(text.contains("Frequency=10\n"));
     EXPECT_TRUE(text.contains("Sound=Beep\n"));
-    EXPECT_EQ(QFileInfo(harness.settingsPath()).permissions() & 0x0FFF,
-              QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
+    struct stat status = {};
+    ASSERT_EQ(stat(QFile::encodeName(harness.settingsPath()).constData(), &status), 0);
+    EXPECT_EQ(status.st_mode & 0777, 0600u);
 
     // The sealed password comes back at the next start.
     harness.destroy();

@@ -1,5 +1,6 @@
 #include "WindowHarness.h"
 
+#include "platform/core/ApplicationTitle.h"
 #include "platform/dialogs/InputBox.h"
 #include "platform/dialogs/MessageBox.h"
 #include "platform/tray/LoadIcon.h"
@@ -11,6 +12,8 @@ namespace nuv::test {
 WindowHarness::WindowHarness()
     : m_ownedPop(std::make_unique<ScriptedPop3>()), m_pop(m_ownedPop.get())
 {
+    // As the program's entry sets it before the window is made.
+    setApplicationTitle(QStringLiteral("No Messages"));
     setErrorBoxRecorder(
         [this](const QString& title, const QString& text) { boxes << title + u'|' + text; });
     setInputBoxAnswerer([this](const QString& caption, const QString& prompt) {

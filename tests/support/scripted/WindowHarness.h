@@ -1,5 +1,6 @@
 #pragma once
 
+#include "QtPrinters.h"
 #include "ScriptedPop3.h"
 #include "app/POP3Main.h"
 
