@@ -1,0 +1,79 @@
+// Feeds arbitrary server bytes to the POP3 response and header parsing, as the client meets
+// them: a status line, then a message (header block, body) read in pieces of varying size.
+#include "platform/pop3/EncodedWords.h"
+#include "platform/pop3/HeaderBlockParser.h"
+#include "platform/pop3/ResponseReader.h"
+
+#include <cstddef>
+#include <cstdint>
+
+using namespace nuv::pop3;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    if (size < 1)
+        return 0;
+    // The first byte chooses the piece size, so splits at every position get exercised.
+    const size_t piece = 1 + data[0] % 64;
+    const char* bytes = reinterpret_cast<const char*>(data + 1);
+    const size_t length = size - 1;
+
+    ResponseReader reader;
+    HeaderBlockParser headers(HeaderBlockParser::Limits{4096, 64});
+    enum class Stage
+    {
+        Status,
+        Headers,
+        Body,
+        Done
+    } stage = Stage::Status;
+    for (size_t offset = 0; offset < length && stage != Stage::Done; offset += piece) {
+        reader.append(QByteArray(bytes + offset, qsizetype(std::min(piece, length - offset))));
+        bool progress = true;
+        while (progress && stage != Stage::Done) {
+            progress = false;
+            QByteArray line;
+            switch (stage) {
+            case Stage::Status:
+                if (reader.readLine(line, 512) == ResponseReader::Result::Line) {
+                    decodeHeaderValue(line);
+                    reader.beginMultiLine();
+                    stage = Stage::Headers;
+                    progress = true;
+                } else if (reader.buffered() > 600) {
+                    stage = Stage::Done;
+                }
+                break;
+            case Stage::Headers: {
+                const auto result = reader.readMultiLineLine(line, 4096);
+                if (result == ResponseReader::Result::End) {
+                    headers.finish();
+                    stage = Stage::Done;
+                } else if (result == ResponseReader::Result::TooLong) {
+                    stage = Stage::Done;
+                } else if (result == ResponseReader::Result::Line) {
+                    const auto added = headers.addLine(line);
+                    progress = true;
+                    if (added == HeaderBlockParser::Result::TooLarge ||
+                        added == HeaderBlockParser::Result::TooMany) {
+                        stage = Stage::Done;
+                    } else if (added != HeaderBlockParser::Result::Added) {
+                        headers.finish();
+                        stage = Stage::Body;
+                    }
+                }
+                break;
+            }
+            case Stage::Body: {
+                QByteArray chunk;
+                if (reader.readMultiLineData(chunk) == ResponseReader::Result::End)
+                    stage = Stage::Done;
+                break;
+            }
+            case Stage::Done:
+                break;
+            }
+        }
+    }
+    return 0;
+}
