@@ -1,5 +1,7 @@
 #include "platform/tray/TrayIconHost.h"
 
+#include "platform/tray/TrayAvailability.h"
+
 #include <QApplication>
 #include <QSystemTrayIcon>
 
@@ -81,7 +83,7 @@ void TrayIconHost::showInTrayWhenAvailable()
 {
     if (m_trayIcon)
         return;
-    if (!QSystemTrayIcon::isSystemTrayAvailable()) {
+    if (!isTrayAvailable()) {
         if (!m_trayPoll.isActive())
             m_trayPoll.start();
         return;

@@ -2,6 +2,7 @@
 // its green square on the screen and clicks it with xdotool as a person would, and reads
 // the callbacks that the probe prints.
 #include <QElapsedTimer>
+#include <QFile>
 #include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
@@ -149,9 +150,28 @@ TEST(XEmbedTray, RightPressDoubleClickAndMiddleClickReachTheCallback)
     EXPECT_EQ(probe.callbacks(settleMs), QStringList{"207"}) << "middle click";
 }
 
-TEST(XEmbedTray, IconWaitsForATrayThatStartsLater)
+struct LateTray
 {
-    needService("NUV_TEST_XEMBED_DISPLAY", "Xvfb and trayer (NUV_TEST_XEMBED_DISPLAY)");
+    const char* name;
+    const char* startScript;
+    bool ownSessionBus;
+};
+
+void PrintTo(const LateTray& tray, std::ostream* out)
+{
+    *out << tray.name;
+}
+
+class TrayThatStartsLater : public ::testing::TestWithParam<LateTray>
+{
+};
+
+// The panel may come up after the program: the icon must reach the tray once it is there.
+// Each case has a display of its own, on which the tray starts only after the icon is added.
+TEST_P(TrayThatStartsLater, GetsTheIconOnceItIsThere)
+{
+    needService("NUV_TEST_XEMBED_DISPLAY", "Xvfb and the tray hosts (NUV_TEST_XEMBED_DISPLAY)");
+    const LateTray& tray = GetParam();
     QTemporaryDir xvfbDir;
     ASSERT_TRUE(xvfbDir.isValid());
     const QString support = NUV_TRAY_SUPPORT_DIR;
@@ -170,14 +190,32 @@ TEST(XEmbedTray, IconWaitsForATrayThatStartsLater)
         }
     } cleanup{support, xvfbDir.path(), &trayDir};
 
-    TrayProbe probe(display, noSessionBus);
+    QString sessionBus = noSessionBus;
+    if (tray.ownSessionBus) {
+        const QStringList bus =
+            runTool(display, "dbus-daemon",
+                    {"--session", "--fork", "--nopidfile", "--print-address=1", "--print-pid=1"})
+                .split('\n');
+        ASSERT_EQ(bus.size(), 2) << "dbus-daemon did not start";
+        sessionBus = bus[0];
+        QFile pids(xvfbDir.filePath("pids"));
+        ASSERT_TRUE(pids.open(QIODevice::Append));
+        pids.write(bus[1].toUtf8() + "\n");
+    }
+
+    TrayProbe probe(display, sessionBus);
     EXPECT_FALSE(probe.waitUntilInTray(1500)) << "in a tray while there is none";
 
-    const QString exports = runTool(display, support + "/start-xembed-tray.sh", {display});
-    for (const QString& line : exports.split('\n'))
+    QProcess start;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("NUV_TRAY_SESSION_BUS", sessionBus);
+    start.setProcessEnvironment(env);
+    start.start(support + "/" + tray.startScript, {display});
+    start.waitForFinished(waitMs);
+    for (const QString& line : QString::fromUtf8(start.readAllStandardOutput()).split('\n'))
         if (line.startsWith("export NUV_TRAY_DIR="))
             trayDir = line.section('\'', 1, 1);
-    ASSERT_FALSE(trayDir.isEmpty()) << "trayer did not start";
+    ASSERT_FALSE(trayDir.isEmpty()) << tray.startScript << " did not start its tray";
 
     ASSERT_TRUE(probe.waitUntilInTray());
     const std::optional<QPoint> icon = findIcon(display);
@@ -185,6 +223,11 @@ TEST(XEmbedTray, IconWaitsForATrayThatStartsLater)
     click(display, *icon, {"--repeat", "2", "--delay", "80", "1"});
     EXPECT_TRUE(probe.callbacks(settleMs).contains("203"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Trays, TrayThatStartsLater,
+                         ::testing::Values(LateTray{"XEmbed", "start-xembed-tray.sh", false},
+                                           LateTray{"StatusNotifier", "start-sni-tray.sh", true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 namespace {
 

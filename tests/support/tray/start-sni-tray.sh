@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Starts a StatusNotifierItem tray: a private D-Bus session bus, and on DISPLAY (or a new
-# Xvfb when no display is set or given) gtk-sni-tray-standalone with its own watcher.
+# Starts a StatusNotifierItem tray: a private D-Bus session bus (or the one that
+# NUV_TRAY_SESSION_BUS gives), and on DISPLAY (or a new Xvfb when no display is set or
+# given) gtk-sni-tray-standalone with its own watcher.
 # Waits until the tray host has registered, and prints the export lines for clients:
 #   eval "$(tests/support/tray/start-sni-tray.sh [display])"
 #   export NUV_TEST_SNI=1 NUV_TEST_SNI_DISPLAY=$DISPLAY
@@ -16,9 +17,13 @@ if [ -z "$display" ]; then
 fi
 export DISPLAY=$display
 
-dbus-daemon --session --fork --nopidfile --print-address=3 --print-pid=4 \
-    3>"$dir/bus" 4>>"$dir/pids" </dev/null >/dev/null 2>&1
-export DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$dir/bus")
+if [ -n "${NUV_TRAY_SESSION_BUS:-}" ]; then
+    export DBUS_SESSION_BUS_ADDRESS=$NUV_TRAY_SESSION_BUS
+else
+    dbus-daemon --session --fork --nopidfile --print-address=3 --print-pid=4 \
+        3>"$dir/bus" 4>>"$dir/pids" </dev/null >/dev/null 2>&1
+    export DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$dir/bus")
+fi
 
 gtk-sni-tray-standalone --watcher --top --end --size 32 </dev/null >"$dir/tray.log" 2>&1 &
 echo $! >>"$dir/pids"
