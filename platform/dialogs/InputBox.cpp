@@ -50,6 +50,8 @@ QString InputBox(const QString& caption, const QString& prompt)
     box.setTextValue(QString());
     // Styles draw their own mask character (often a bullet); the prompt shows "*".
     box.setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
+    // Modal to no window: the tray icon and the timers stay live while the prompt is open.
+    box.setWindowModality(Qt::WindowModal);
     return box.exec() == QDialog::Accepted ? box.textValue() : QString();
 }
 

@@ -26,6 +26,9 @@ void showErrorBox(const QString& title, const QString& text)
     // No parent: like the original boxes, each is a top-level window of its own.
     QMessageBox box(QMessageBox::Critical, title, text, QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
+    // Modal to no window: exec() still waits in a nested loop, but the tray icon, its menu
+    // and the main window take clicks while the box is open.
+    box.setWindowModality(Qt::WindowModal);
     box.exec();
 }
 
