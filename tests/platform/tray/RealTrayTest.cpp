@@ -17,14 +17,16 @@ namespace {
 
 constexpr int waitMs = 10000;
 
-void needService(const char* variable, const char* what)
-{
-    if (!qEnvironmentVariableIsEmpty(variable))
-        return;
-    if (qgetenv("NUV_TEST_SERVICES") == "1")
-        FAIL() << variable << " is not set: no " << what;
-    GTEST_SKIP() << "needs " << what << " (" << variable << ", from tests/support/tray)";
-}
+// Skips the test, or fails it where every service must be there, when the variable that
+// names the service is not set.
+#define NEED_SERVICE(variable, what)                                                               \
+    do {                                                                                           \
+        if (qEnvironmentVariableIsEmpty(variable)) {                                               \
+            if (qgetenv("NUV_TEST_SERVICES") == "1")                                               \
+                FAIL() << variable << " is not set: no " << what;                                  \
+            GTEST_SKIP() << "needs " << what << " (" << variable << ", from tests/support/tray)";  \
+        }                                                                                          \
+    } while (false)
 
 QString runTool(const QString& display, const QString& program, const QStringList& arguments)
 {
@@ -133,7 +135,7 @@ const QString noSessionBus = QStringLiteral("unix:path=/nonexistent/nuv-no-bus")
 
 TEST(XEmbedTray, RightPressDoubleClickAndMiddleClickReachTheCallback)
 {
-    needService("NUV_TEST_XEMBED_DISPLAY", "a display with an XEmbed tray (trayer)");
+    NEED_SERVICE("NUV_TEST_XEMBED_DISPLAY", "a display with an XEmbed tray (trayer)");
     const QString display = qEnvironmentVariable("NUV_TEST_XEMBED_DISPLAY");
     TrayProbe probe(display, noSessionBus);
     ASSERT_TRUE(probe.waitUntilInTray());
@@ -170,7 +172,7 @@ class TrayThatStartsLater : public ::testing::TestWithParam<LateTray>
 // Each case has a display of its own, on which the tray starts only after the icon is added.
 TEST_P(TrayThatStartsLater, GetsTheIconOnceItIsThere)
 {
-    needService("NUV_TEST_XEMBED_DISPLAY", "Xvfb and the tray hosts (NUV_TEST_XEMBED_DISPLAY)");
+    NEED_SERVICE("NUV_TEST_XEMBED_DISPLAY", "Xvfb and the tray hosts (NUV_TEST_XEMBED_DISPLAY)");
     const LateTray& tray = GetParam();
     QTemporaryDir xvfbDir;
     ASSERT_TRUE(xvfbDir.isValid());
@@ -250,7 +252,7 @@ QString registeredItem()
 
 TEST(StatusNotifierTray, DoubleClickIsOneDoubleClickAndTheHostsMenuCallARightPress)
 {
-    needService("NUV_TEST_SNI", "a StatusNotifierItem tray (gtk-sni-tray-standalone)");
+    NEED_SERVICE("NUV_TEST_SNI", "a StatusNotifierItem tray (gtk-sni-tray-standalone)");
     const QString display = qEnvironmentVariable("NUV_TEST_SNI_DISPLAY");
     TrayProbe probe(display, qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"));
     ASSERT_TRUE(probe.waitUntilInTray());
