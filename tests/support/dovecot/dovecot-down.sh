@@ -4,11 +4,19 @@ set -euo pipefail
 
 dir=${1:?usage: dovecot-down.sh DIR}
 pidfile="$dir/run/master.pid"
-[ -s "$pidfile" ] || exit 0
-pid=$(cat "$pidfile")
-kill "$pid" 2>/dev/null || exit 0
-for _ in $(seq 100); do
-    kill -0 "$pid" 2>/dev/null || exit 0
-    sleep 0.1
-done
-kill -9 "$pid" 2>/dev/null || true
+if [ -s "$pidfile" ]; then
+    pid=$(cat "$pidfile")
+    if kill "$pid" 2>/dev/null; then
+        for _ in $(seq 100); do
+            kill -0 "$pid" 2>/dev/null || break
+            sleep 0.1
+        done
+        kill -9 "$pid" 2>/dev/null || true
+    fi
+fi
+# As root the mailboxes and sockets live under /tmp, linked from DIR.
+if [ -L "$dir/mail" ]; then
+    shared=$(dirname "$(readlink "$dir/mail")")
+    rm -f "$dir/mail" "$dir/users" "$dir/run"
+    case $shared in /tmp/nuv-dovecot.*) rm -rf "$shared" ;; esac
+fi

@@ -5,8 +5,9 @@
 #
 # It prints export lines for NUV_TEST_DOVECOT_HOST (127.0.0.1), NUV_TEST_DOVECOT_PORT (plain,
 # STLS offered), NUV_TEST_DOVECOT_TLS_PORT (TLS from the first byte), NUV_TEST_DOVECOT_CA
-# (the self-signed certificate, PEM; it names localhost and 127.0.0.1) and
-# NUV_TEST_DOVECOT_DIR (DIR). Ports are picked free at start. The instance has its own
+# (the self-signed certificate, PEM; it names localhost and 127.0.0.1),
+# NUV_TEST_DOVECOT_PLAIN_HOST (127.0.0.2: the plain port there offers no STLS, for clients
+# that must speak plain text) and NUV_TEST_DOVECOT_DIR (DIR). Ports are picked free at start. The instance has its own
 # configuration, base and state directories and never touches a system Dovecot.
 #
 # Mailboxes: every test makes its own user, so tests running in parallel never share one.
@@ -26,7 +27,7 @@ set -euo pipefail
 dir=${1:?usage: dovecot-up.sh DIR}
 mkdir -p "$dir"
 dir=$(cd "$dir" && pwd)
-mkdir -p "$dir/run" "$dir/state" "$dir/mail" "$dir/ssl" "$dir/users"
+mkdir -p "$dir/ssl"
 
 dovecot_bin=$(command -v dovecot || echo /usr/sbin/dovecot)
 [ -x "$dovecot_bin" ] || { echo "dovecot-up.sh: dovecot is not installed" >&2; exit 1; }
@@ -51,25 +52,39 @@ PY
 read -r plain_port tls_port < <(free_ports)
 
 if [ "$(id -u)" -eq 0 ]; then
-    # Dovecot never reads mail as root: as root, mail is read as nobody, and its own
-    # processes run as its unprivileged users; they must reach the files below DIR.
+    # Dovecot never reads mail as root: as root, mail is read as nobody and its own processes
+    # run as its unprivileged users. They must reach the mailboxes and sockets even when DIR
+    # lies in a private directory, so those live in a directory of their own under /tmp,
+    # reached from DIR through links (dovecot-down.sh removes it).
     internal_user=dovecot
     login_user=dovenull
     uid=$(id -u nobody)
     gid=$(id -g nobody)
-    chmod o+x "$dir" "$dir/users"
+    if [ ! -L "$dir/mail" ]; then
+        shared=$(mktemp -d /tmp/nuv-dovecot.XXXXXX)
+        chmod 0755 "$shared"
+        ln -s "$shared/mail" "$dir/mail"
+        ln -s "$shared/users" "$dir/users"
+        ln -s "$shared/run" "$dir/run"
+    fi
+    shared=$(dirname "$(readlink "$dir/mail")")
+    login_chroot=""
 else
     internal_user=$(id -un)
     login_user=$(id -un)
     uid=$(id -u)
     gid=$(id -g)
+    shared=$dir
+    login_chroot="chroot ="
 fi
+mkdir -p "$shared/run" "$shared/state" "$shared/mail" "$shared/users"
+chmod 0755 "$shared/users"
 
 cat >"$dir/dovecot.conf" <<CONF
 protocols = pop3
-listen = 127.0.0.1
-base_dir = $dir/run
-state_dir = $dir/state
+listen = 127.0.0.1, 127.0.0.2
+base_dir = $shared/run
+state_dir = $shared/state
 instance_name = nuv-test-$plain_port
 log_path = $dir/dovecot.log
 info_log_path = $dir/dovecot.log
@@ -90,20 +105,20 @@ auth_mechanisms = plain
 auth_failure_delay = 0
 passdb {
   driver = passwd-file
-  args = scheme=PLAIN username_format=%u $dir/users/%u
+  args = scheme=PLAIN username_format=%u $shared/users/%u
 }
 userdb {
   driver = static
-  args = uid=$uid gid=$gid home=$dir/mail/%u
+  args = uid=$uid gid=$gid home=$shared/mail/%u
 }
-mail_location = maildir:$dir/mail/%u
+mail_location = maildir:$shared/mail/%u
 mail_fsync = never
 pop3_uidl_format = %08Xu%08Xv
 
 service pop3-login {
-  chroot =
+  $login_chroot
   inet_listener pop3 {
-    address = 127.0.0.1
+    address = 127.0.0.1, 127.0.0.2
     port = $plain_port
   }
   inet_listener pop3s {
@@ -112,11 +127,11 @@ service pop3-login {
     ssl = yes
   }
 }
-service anvil {
-  chroot =
+local 127.0.0.2 {
+  ssl = no
 }
-service imap-login {
-  chroot =
+service anvil {
+  $login_chroot
 }
 CONF
 
@@ -129,6 +144,7 @@ for _ in $(seq 100); do
         echo "export NUV_TEST_DOVECOT_PORT=$plain_port"
         echo "export NUV_TEST_DOVECOT_TLS_PORT=$tls_port"
         echo "export NUV_TEST_DOVECOT_CA=$dir/ssl/cert.pem"
+        echo "export NUV_TEST_DOVECOT_PLAIN_HOST=127.0.0.2"
         echo "export NUV_TEST_DOVECOT_DIR=$dir"
         exit 0
     fi

@@ -1,0 +1,94 @@
+// Runs one full check through TPOP exactly as Nuv drives it (count, then RETR 1..N one at a
+// time, the data taken and dropped, QUIT) and prints its wall time and peak memory.
+//
+//   nuv_bench_pop3 SERVER USER PASSWORD [CA.pem]
+#include "platform/pop3/TPOP.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSslCertificate>
+#include <cstdio>
+#include <sys/resource.h>
+
+using namespace nuv::pop3;
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() < 4) {
+        std::fprintf(stderr, "usage: nuv_bench_pop3 SERVER USER PASSWORD [CA.pem]\n");
+        return 2;
+    }
+    TPOP pop;
+    if (args.size() > 4) {
+        QFile ca(args[4]);
+        if (!ca.open(QIODevice::ReadOnly)) {
+            std::fprintf(stderr, "cannot read %s\n", qPrintable(args[4]));
+            return 2;
+        }
+        pop.trustCertificatesForTesting(QSslCertificate::fromData(ca.readAll(), QSsl::Pem));
+    }
+
+    int messagesLeft = 0;
+    int nextMessage = 1;
+    int fetched = 0;
+    qint64 bytes = 0;
+    bool failed = false;
+    auto requestNext = [&] {
+        --messagesLeft;
+        pop.RetrieveMessage(quint16(nextMessage++));
+    };
+    QObject::connect(&pop, &Ipopct::OnProtocolStateChanged, [&](short state) {
+        if (state == ProtocolAuthorization)
+            pop.Authenticate(pop.UserId(), pop.Password());
+    });
+    QObject::connect(&pop, &Ipopct::OnRefreshMessageCount, [&](qint32 count) {
+        messagesLeft = count;
+        nextMessage = 1;
+        if (count <= 0)
+            pop.Quit();
+        else
+            requestNext();
+    });
+    QObject::connect(&pop, &Ipopct::OnDocOutput, [&](DocOutput& doc) {
+        if (doc.State() == DocStateData) {
+            bytes += doc.GetData().size();
+        } else if (doc.State() == DocStateEnd) {
+            ++fetched;
+            if (failed)
+                return;
+            if (messagesLeft > 0)
+                requestNext();
+            else if (pop.State() == StateConnected)
+                pop.Quit();
+        }
+    });
+    QObject::connect(&pop, &Ipopct::OnError, [&](ErrorEvent& event) {
+        failed = true;
+        std::fprintf(stderr, "error %d: %s", event.Number, qPrintable(event.Description));
+        for (int i = 1; i <= pop.Errors().Count(); ++i)
+            std::fprintf(stderr, " (%s)", qPrintable(pop.Errors().Item(i).Description));
+        std::fprintf(stderr, "\n");
+    });
+    QObject::connect(&pop, &Ipopct::OnStateChanged, [&](short state) {
+        if (state == StateDisconnected)
+            app.quit();
+    });
+
+    QElapsedTimer clock;
+    clock.start();
+    pop.setRemoteHost(args[1]);
+    pop.setUserId(args[2]);
+    pop.setPassword(args[3]);
+    pop.Connect();
+    app.exec();
+    const double seconds = clock.nsecsElapsed() / 1e9;
+
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    std::printf("messages=%d body_bytes=%lld wall_s=%.4f peak_rss_kb=%ld\n", fetched,
+                static_cast<long long>(bytes), seconds, usage.ru_maxrss);
+    return failed ? 1 : 0;
+}

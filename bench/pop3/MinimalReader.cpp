@@ -1,0 +1,124 @@
+// The practical ceiling of this machine for a POP3 check: sends the same commands as the
+// client (CAPA, USER, PASS, STAT, RETR 1..N one at a time, QUIT) and only scans each answer
+// for its end, with no parsing, events or copies.
+//
+//   nuv_bench_pop3_minimal HOST PORT USER PASSWORD [CA.pem]   (a CA means TLS from the start)
+#include <arpa/inet.h>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
+#include <openssl/err.h>
+#include <openssl/ssl.h>
+#include <string>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+int fd = -1;
+SSL* tls = nullptr;
+char buffer[256 * 1024];
+
+[[noreturn]] void die(const char* what)
+{
+    std::fprintf(stderr, "minimal reader: %s\n", what);
+    std::exit(1);
+}
+
+long receive(char* into, size_t size)
+{
+    const long n = tls ? SSL_read(tls, into, int(size)) : read(fd, into, size);
+    if (n <= 0)
+        die("connection closed");
+    return n;
+}
+
+void send(const std::string& command)
+{
+    const std::string line = command + "\r\n";
+    const long n =
+        tls ? SSL_write(tls, line.data(), int(line.size())) : write(fd, line.data(), line.size());
+    if (n != long(line.size()))
+        die("write failed");
+}
+
+// Reads until the end of an answer: a line for single-line answers, "\r\n.\r\n" (also
+// straddling two reads, or right after the status line) for multi-line ones. Returns the
+// first line.
+std::string answer(bool multiLine)
+{
+    std::string first;
+    std::string recent; // the last bytes seen, for an end split between two reads
+    while (true) {
+        const long n = receive(buffer, sizeof buffer);
+        const char* data = buffer;
+        long length = n;
+        if (recent.empty()) {
+            const char* newline = static_cast<const char*>(std::memchr(data, '\n', size_t(n)));
+            first.append(data, newline ? size_t(newline - data + 1) : size_t(n));
+            if (!newline)
+                continue;
+            if (!multiLine || first.compare(0, 4, "-ERR") == 0)
+                return first;
+            length = n - long(newline + 1 - data);
+            data = newline + 1;
+            recent = "\r\n";
+        }
+        const size_t edge = size_t(std::min<long>(length, 4));
+        const std::string joint = recent + std::string(data, edge);
+        if (joint.find("\r\n.\r\n") != std::string::npos ||
+            memmem(data, size_t(length), "\r\n.\r\n", 5))
+            return first;
+        const std::string last = recent + std::string(data + length - long(edge), edge);
+        recent = last.substr(last.size() - std::min<size_t>(4, last.size()));
+    }
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 5)
+        die("usage: nuv_bench_pop3_minimal HOST PORT USER PASSWORD [CA.pem]");
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(uint16_t(std::atoi(argv[2])));
+    if (inet_pton(AF_INET, argv[1], &address.sin_addr) != 1)
+        die("HOST must be an IPv4 address");
+    fd = socket(AF_INET, SOCK_STREAM, 0);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0)
+        die("cannot connect");
+    const int one = 1;
+    setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &one, sizeof one);
+    if (argc > 5) {
+        SSL_CTX* context = SSL_CTX_new(TLS_client_method());
+        if (SSL_CTX_load_verify_locations(context, argv[5], nullptr) != 1)
+            die("cannot load the CA");
+        SSL_CTX_set_verify(context, SSL_VERIFY_PEER, nullptr);
+        tls = SSL_new(context);
+        SSL_set1_host(tls, argv[1]);
+        SSL_set_fd(tls, fd);
+        if (SSL_connect(tls) != 1)
+            die("TLS handshake failed");
+    }
+    answer(false);
+    send("CAPA");
+    answer(true);
+    send(std::string("USER ") + argv[3]);
+    answer(false);
+    send(std::string("PASS ") + argv[4]);
+    if (answer(false).compare(0, 3, "+OK") != 0)
+        die("log-in refused");
+    send("STAT");
+    const int count = std::atoi(answer(false).c_str() + 4);
+    for (int i = 1; i <= count; ++i) {
+        send("RETR " + std::to_string(i));
+        answer(true);
+    }
+    send("QUIT");
+    answer(false);
+    std::printf("messages=%d\n", count);
+    return 0;
+}

@@ -1,0 +1,134 @@
+"""Fills the Dovecot mailboxes and times each client; run through run.sh."""
+import os
+import random
+import re
+import statistics
+import string
+import subprocess
+import sys
+import time
+
+env = os.environ
+bin_dir = env["NUV_BENCH_BIN"]
+runs = int(env["NUV_BENCH_RUNS"])
+dovecot_dir = env["NUV_TEST_DOVECOT_DIR"]
+port = env["NUV_TEST_DOVECOT_PORT"]
+tls_port = env["NUV_TEST_DOVECOT_TLS_PORT"]
+ca = env["NUV_TEST_DOVECOT_CA"]
+tls_host = env["NUV_TEST_DOVECOT_HOST"]      # offers STLS; used here with TLS from the start
+plain_host = env["NUV_TEST_DOVECOT_PLAIN_HOST"]  # offers no STLS
+
+
+def add_mailbox(name, messages):
+    password = "".join(random.choice(string.ascii_lowercase) for _ in range(16))
+    maildir = os.path.join(dovecot_dir, "mail", name)
+    for sub in ("", "cur", "new", "tmp"):
+        os.makedirs(os.path.join(maildir, sub), exist_ok=True)
+        os.chmod(os.path.join(maildir, sub), 0o777)
+    for number, message in enumerate(messages, 1):
+        path = os.path.join(maildir, "new", "%08d.bench" % number)
+        with open(path, "wb") as out:
+            out.write(message)
+    users = os.path.join(dovecot_dir, "users", name)
+    with open(users, "w") as out:
+        out.write("%s:%s\n" % (name, password))
+    os.chmod(users, 0o644)
+    return name, password
+
+
+def message(size, number):
+    head = ("From: Bench <bench@example.org>\r\nTo: user@example.org\r\n"
+            "Subject: message %d\r\nDate: Mon, 1 Jan 2024 10:00:00 +0000\r\n"
+            "Message-ID: <%d@example.org>\r\n\r\n" % (number, number)).encode()
+    line = (b"x" * 76) + b"\r\n"
+    body = line * max(1, (size - len(head)) // len(line))
+    return head + body
+
+
+mailboxes = {
+    "1000 x 10 KB": add_mailbox("many", [message(10 * 1024, i) for i in range(1, 1001)]),
+    "1 x 50 MB": add_mailbox("big", [message(50 * 1024 * 1024, 1)]),
+}
+tiny = add_mailbox("tiny", [message(1024, 1)])
+
+POPLIB = r"""
+import poplib, ssl, sys
+host, port, user, password = sys.argv[1:5]
+if len(sys.argv) > 5:
+    pop = poplib.POP3_SSL(host, int(port), context=ssl.create_default_context(cafile=sys.argv[5]))
+else:
+    pop = poplib.POP3(host, int(port))
+pop.capa()
+pop.user(user)
+pop.pass_(password)
+count = pop.stat()[0]
+for i in range(1, count + 1):
+    pop.retr(i)
+pop.quit()
+"""
+
+
+def commands(user, password, tls, count):
+    if tls:
+        server, host, where = "pop3s://%s:%s" % (tls_host, tls_port), tls_host, tls_port
+        extra = [ca]
+        scheme = "pop3s"
+    else:
+        server, host, where = "%s:%s" % (plain_host, port), plain_host, port
+        extra = []
+        scheme = "pop3"
+    config = os.path.join(dovecot_dir, "curl-%s-%s.conf" % (user, tls))
+    with open(config, "w") as out:
+        out.write('user = "%s:%s"\n' % (user, password))
+        if tls:
+            out.write('cacert = "%s"\n' % ca)
+        for i in range(1, count + 1):
+            out.write('url = "%s://%s:%s/%d"\noutput = "/dev/null"\n' % (scheme, host, where, i))
+    return {
+        "nuv": [os.path.join(bin_dir, "nuv_bench_pop3"), server, user, password] + extra,
+        "curl": ["curl", "-sS", "--fail", "-K", config],
+        "poplib": [sys.executable, "-c", POPLIB, host, where, user, password] + extra,
+        "minimal": [os.path.join(bin_dir, "nuv_bench_pop3_minimal"), host, where, user,
+                    password] + extra,
+    }
+
+
+def run(command):
+    start = time.perf_counter()
+    done = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+    elapsed = time.perf_counter() - start
+    if done.returncode != 0:
+        sys.exit("failed: %s\n%s" % (command[0], done.stderr.decode(errors="replace")))
+    return elapsed, done.stdout.decode()
+
+
+def peak_kb(output):
+    return int(re.search(r"peak_rss_kb=(\d+)", output).group(1))
+
+
+clients = ["nuv", "curl", "poplib", "minimal"]
+print("median of %d runs, seconds (whole process)" % runs)
+print("%-14s %-6s %8s %8s %8s %8s %10s %12s" % ("mailbox", "link", *clients, "nuv/curl",
+                                                  "nuv/minimal"))
+for label, (user, password) in mailboxes.items():
+    count = 1000 if label.startswith("1000") else 1
+    for tls in (False, True):
+        cmds = commands(user, password, tls, count)
+        for name in clients:  # warm-up: Dovecot builds its indexes on first access
+            run(cmds[name])
+        times = {name: [] for name in clients}
+        for _ in range(runs):
+            for name in clients:
+                times[name].append(run(cmds[name])[0])
+        median = {name: statistics.median(values) for name, values in times.items()}
+        print("%-14s %-6s %8.3f %8.3f %8.3f %8.3f %10.2f %12.2f" % (
+            label, "TLS" if tls else "plain", *(median[n] for n in clients),
+            median["nuv"] / median["curl"], median["nuv"] / median["minimal"]))
+
+big = mailboxes["1 x 50 MB"]
+for tls in (False, True):
+    tiny_peaks = [peak_kb(run(commands(*tiny, tls, 1)["nuv"])[1]) for _ in range(runs)]
+    big_peaks = [peak_kb(run(commands(*big, tls, 1)["nuv"])[1]) for _ in range(runs)]
+    small, large = statistics.median(tiny_peaks), statistics.median(big_peaks)
+    print("nuv peak RSS %-5s: 1 KB message %.1f MB, 50 MB message %.1f MB, difference %.2f MB"
+          % ("TLS" if tls else "plain", small / 1024, large / 1024, (large - small) / 1024))

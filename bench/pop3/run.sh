@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# Compares a full check through TPOP (nuv_bench_pop3) with curl, Python's poplib and the
+# minimal reader on the same private Dovecot mailboxes, in one run: 1,000 messages of 10 KB
+# and one message of 50 MB, plain text and TLS. Prints the median wall time of each client
+# (whole process, as a user would wait for it) and the ratios, and TPOP's peak memory for a
+# 1 KB and a 50 MB message.
+#
+#   bench/pop3/run.sh [BUILD_DIR]     BUILD_DIR holds bench/pop3/nuv_bench_pop3 (default: build)
+#   NUV_BENCH_RUNS=N                  runs per client and case (default 7)
+set -euo pipefail
+
+here=$(cd "$(dirname "$0")" && pwd)
+root=$(cd "$here/../.." && pwd)
+build=$(cd "${1:-$root/build}" && pwd)
+bin="$build/bench/pop3"
+for program in nuv_bench_pop3 nuv_bench_pop3_minimal; do
+    [ -x "$bin/$program" ] || { echo "run.sh: build $program first ($bin)" >&2; exit 1; }
+done
+command -v curl >/dev/null || { echo "run.sh: curl is missing" >&2; exit 1; }
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/nuv-bench-pop3.XXXXXX")
+cleanup() {
+    "$root/tests/support/dovecot/dovecot-down.sh" "$work/dovecot" || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+eval "$("$root/tests/support/dovecot/dovecot-up.sh" "$work/dovecot")"
+
+NUV_BENCH_BIN="$bin" NUV_BENCH_RUNS="${NUV_BENCH_RUNS:-7}" python3 "$here/measure.py"
