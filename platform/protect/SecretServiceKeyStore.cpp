@@ -1,0 +1,109 @@
+#include "platform/protect/SecretServiceKeyStore.h"
+
+#include <condition_variable>
+#include <cstring>
+#include <libsecret/secret.h>
+#include <mutex>
+#include <sodium.h>
+#include <thread>
+
+namespace nuv {
+
+namespace {
+
+SecretSchema makeSealKeySchema()
+{
+    SecretSchema schema{};
+    schema.name = SecretServiceKeyStore::SchemaName;
+    schema.flags = SECRET_SCHEMA_NONE;
+    schema.attributes[0] = {"name", SECRET_SCHEMA_ATTRIBUTE_STRING};
+    return schema;
+}
+
+const SecretSchema* sealKeySchema()
+{
+    static const SecretSchema schema = makeSealKeySchema();
+    return &schema;
+}
+
+constexpr int Base64Variant = sodium_base64_VARIANT_ORIGINAL;
+constexpr std::size_t EncodedKeySize = sodium_base64_ENCODED_LEN(SealKey::Size, Base64Variant);
+
+// Cancels the libsecret call it watches once the time is up. The synchronous calls run their
+// own loop, so the cancelling comes from a thread of its own.
+class CancelAfter
+{
+public:
+    explicit CancelAfter(std::chrono::milliseconds timeout)
+        : m_cancellable(g_cancellable_new()), m_thread([this, timeout] {
+              std::unique_lock lock(m_mutex);
+              if (!m_finished.wait_for(lock, timeout, [this] { return m_done; }))
+                  g_cancellable_cancel(m_cancellable);
+          })
+    {}
+    ~CancelAfter()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_done = true;
+        }
+        m_finished.notify_one();
+        m_thread.join();
+        g_object_unref(m_cancellable);
+    }
+    CancelAfter(const CancelAfter&) = delete;
+    CancelAfter& operator=(const CancelAfter&) = delete;
+
+    GCancellable* cancellable() const { return m_cancellable; }
+
+private:
+    GCancellable* m_cancellable;
+    std::mutex m_mutex;
+    std::condition_variable m_finished;
+    bool m_done = false;
+    std::thread m_thread;
+};
+
+} // namespace
+
+SecretServiceKeyStore::SecretServiceKeyStore(const QString& itemName,
+                                             std::chrono::milliseconds timeout)
+    : m_itemName(itemName.toUtf8()), m_timeout(timeout)
+{}
+
+std::optional<SealKey> SecretServiceKeyStore::loadKey()
+{
+    CancelAfter watchdog(m_timeout);
+    GError* error = nullptr;
+    gchar* encoded = secret_password_lookup_sync(sealKeySchema(), watchdog.cancellable(), &error,
+                                                 "name", m_itemName.constData(), nullptr);
+    g_clear_error(&error);
+    if (encoded == nullptr)
+        return std::nullopt;
+    SealKey key;
+    std::size_t decodedSize = 0;
+    const char* end = nullptr;
+    const bool decoded = sodium_base642bin(key.data(), SealKey::Size, encoded, std::strlen(encoded),
+                                           nullptr, &decodedSize, &end, Base64Variant) == 0 &&
+                         decodedSize == SealKey::Size && *end == '\0';
+    secret_password_free(encoded);
+    if (!decoded)
+        return std::nullopt;
+    return key;
+}
+
+bool SecretServiceKeyStore::storeKey(const SealKey& key)
+{
+    char encoded[EncodedKeySize];
+    sodium_bin2base64(encoded, sizeof encoded, key.data(), SealKey::Size, Base64Variant);
+    CancelAfter watchdog(m_timeout);
+    GError* error = nullptr;
+    const gboolean stored = secret_password_store_sync(
+        sealKeySchema(), SECRET_COLLECTION_DEFAULT, "Nuv password sealing key", encoded,
+        watchdog.cancellable(), &error, "name", m_itemName.constData(), nullptr);
+    sodium_memzero(encoded, sizeof encoded);
+    g_clear_error(&error);
+    return stored;
+}
+
+} // namespace nuv
