@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <cstring>
 #include <sodium.h>
+#include <string>
 
 namespace nuv {
 
@@ -23,14 +24,16 @@ const unsigned char* associatedData()
 {
     return reinterpret_cast<const unsigned char*>(PasswordSealer::SealedPrefix);
 }
-const std::size_t AssociatedDataSize = std::strlen(PasswordSealer::SealedPrefix);
+constexpr std::size_t AssociatedDataSize =
+    std::char_traits<char>::length(PasswordSealer::SealedPrefix);
 
 // Plain text of a password leaves no copy behind in memory that is freed.
 class WipedBytes : public QByteArray
 {
 public:
     using QByteArray::QByteArray;
-    explicit WipedBytes(const QByteArray& bytes) : QByteArray(bytes) { detach(); }
+    // Takes over the buffer of a fresh array, such as the result of toUtf8(), without a copy.
+    explicit WipedBytes(QByteArray&& bytes) : QByteArray(std::move(bytes)) {}
     ~WipedBytes() { sodium_memzero(data(), size()); }
 };
 
