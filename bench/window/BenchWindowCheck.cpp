@@ -1,0 +1,105 @@
+// Runs one whole check of a mailbox through the real main window on the real client, from
+// the window's creation (which starts the check) until the client has disconnected, and
+// prints its wall time and peak memory. With --ticks, a 10 ms timer runs beside the check
+// and the longest gap between its ticks is printed: how long the window could not react.
+//
+//   nuv_bench_window [--ticks] SERVER USER PASSWORD [CA.pem]
+#include "app/RunFirst.h"
+#include "app/WindowFonts.h"
+#include "bench/window/WindowUnderTest.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+#include <algorithm>
+#include <cstdio>
+
+using namespace nuv;
+
+namespace {
+
+// The longest time between two ticks of a 10 ms timer, from start() on.
+class TickGapMeter
+{
+public:
+    TickGapMeter()
+    {
+        m_timer.setTimerType(Qt::PreciseTimer);
+        m_timer.setInterval(10);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] { tick(); });
+    }
+
+    void start()
+    {
+        m_clock.start();
+        m_last = 0;
+        m_timer.start();
+    }
+
+    // Counts the time since the last tick too, so a check that ends inside a long gap still
+    // shows it.
+    void stop()
+    {
+        tick();
+        m_timer.stop();
+    }
+
+    double longestGapMs() const { return m_longest / 1e6; }
+    int ticks() const { return m_ticks; }
+
+private:
+    void tick()
+    {
+        const qint64 now = m_clock.nsecsElapsed();
+        m_longest = std::max(m_longest, now - m_last);
+        m_last = now;
+        ++m_ticks;
+    }
+
+    QTimer m_timer;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    qint64 m_longest = 0;
+    int m_ticks = 0;
+};
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    RunFirst();
+    QApplication app(argc, argv);
+    loadWindowFonts();
+    QStringList args = app.arguments().mid(1);
+    const bool measureTicks = !args.isEmpty() && args.first() == QStringLiteral("--ticks");
+    if (measureTicks)
+        args.removeFirst();
+    if (args.size() < 3) {
+        std::fprintf(stderr, "usage: nuv_bench_window [--ticks] SERVER USER PASSWORD [CA.pem]\n");
+        return 2;
+    }
+
+    WindowUnderTest under(accountFromArguments(args));
+    TickGapMeter meter;
+    QElapsedTimer clock;
+    clock.start();
+    const bool ended = under.runFirstCheck(600000, [&] {
+        if (measureTicks)
+            meter.start();
+    });
+    const double seconds = clock.nsecsElapsed() / 1e9;
+    meter.stop();
+
+    for (const QString& box : under.errorBoxes())
+        std::fprintf(stderr, "error box: %s\n", qPrintable(box));
+    if (!ended) {
+        std::fprintf(stderr, "the check did not end\n");
+        return 1;
+    }
+    std::printf("messages=%d wall_s=%.4f peak_rss_kb=%ld", under.window().lstHeaders->count(),
+                seconds, peakResidentKilobytes());
+    if (measureTicks)
+        std::printf(" ticks=%d max_tick_gap_ms=%.2f", meter.ticks(), meter.longestGapMs());
+    std::printf("\n");
+    return under.errorBoxes().isEmpty() ? 0 : 1;
+}
