@@ -9,9 +9,22 @@
 #include <QFile>
 #include <QSslCertificate>
 #include <cstdio>
-#include <sys/resource.h>
 
 using namespace nuv::pop3;
+
+// The high-water mark of this process image; unlike getrusage's, it does not carry over
+// the parent's peak across exec.
+long peakResidentKilobytes()
+{
+    QFile status("/proc/self/status");
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : status.readAll().split('\n')) {
+        if (line.startsWith("VmHWM:"))
+            return line.mid(6).trimmed().split(' ').first().toLong();
+    }
+    return -1;
+}
 
 int main(int argc, char** argv)
 {
@@ -86,9 +99,7 @@ int main(int argc, char** argv)
     app.exec();
     const double seconds = clock.nsecsElapsed() / 1e9;
 
-    rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
     std::printf("messages=%d body_bytes=%lld wall_s=%.4f peak_rss_kb=%ld\n", fetched,
-                static_cast<long long>(bytes), seconds, usage.ru_maxrss);
+                static_cast<long long>(bytes), seconds, peakResidentKilobytes());
     return failed ? 1 : 0;
 }

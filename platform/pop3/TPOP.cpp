@@ -62,9 +62,6 @@ TPOP::TPOP(QObject* parent) : Ipopct(parent)
 {
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &TPOP::timedOut);
-    m_deliveryTimer.setSingleShot(true);
-    m_deliveryTimer.setInterval(0);
-    connect(&m_deliveryTimer, &QTimer::timeout, this, &TPOP::deliverPending);
 }
 
 TPOP::~TPOP()
@@ -87,20 +84,28 @@ void TPOP::trustCertificatesForTesting(const QList<QSslCertificate>& certificate
 void TPOP::post(std::function<void()> delivery)
 {
     m_pending.push_back(std::move(delivery));
-    if (!m_deliveryTimer.isActive())
-        m_deliveryTimer.start();
+    if (!m_deliveryScheduled)
+        scheduleDelivery();
+}
+
+void TPOP::scheduleDelivery()
+{
+    m_deliveryScheduled = true;
+    QMetaObject::invokeMethod(this, &TPOP::deliverPending, Qt::QueuedConnection);
 }
 
 void TPOP::deliverPending()
 {
+    m_deliveryScheduled = false;
     // Only what was posted before this turn of the loop: an event caused by a handler's call
     // waits for the next turn.
     for (auto count = m_pending.size(); count > 0 && !m_pending.empty(); --count) {
         const std::function<void()> delivery = std::move(m_pending.front());
         m_pending.pop_front();
-        // A handler may run a nested loop (a modal box); the timer keeps delivery going there.
-        if (!m_pending.empty())
-            m_deliveryTimer.start();
+        // A handler may run a nested loop (a modal box). A call posted now, while this one
+        // runs, is one that the nested loop delivers, so the events keep coming there.
+        if (!m_pending.empty() && !m_deliveryScheduled)
+            scheduleDelivery();
         delivery();
     }
 }
@@ -284,11 +289,6 @@ void TPOP::connectToNextAddress()
     m_socket = new QSslSocket(this);
     m_socket->setReadBufferSize(readBufferSize);
     m_socket->setPeerVerifyName(m_server.host);
-    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
-    configuration.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    if (!m_extraTrust.isEmpty())
-        configuration.addCaCertificates(m_extraTrust);
-    m_socket->setSslConfiguration(configuration);
     connect(m_socket, &QSslSocket::connected, this, &TPOP::socketConnected);
     connect(m_socket, &QSslSocket::encrypted, this, &TPOP::socketEncrypted);
     connect(m_socket, &QSslSocket::readyRead, this, &TPOP::socketReadyRead);
@@ -306,6 +306,18 @@ void TPOP::connectToNextAddress()
     m_socket->connectToHost(address, m_server.port);
 }
 
+void TPOP::startTls()
+{
+    // Set up only now: a plain session never pays for loading the trust store.
+    QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
+    configuration.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    if (!m_extraTrust.isEmpty())
+        configuration.addCaCertificates(m_extraTrust);
+    m_socket->setSslConfiguration(configuration);
+    m_tlsReasons.clear();
+    m_socket->startClientEncryption();
+}
+
 void TPOP::socketConnected()
 {
     m_socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
@@ -314,7 +326,7 @@ void TPOP::socketConnected()
     if (m_server.implicitTls) {
         m_phase = Phase::TlsHandshake;
         m_waitingFor = QStringLiteral("the secure connection");
-        m_socket->startClientEncryption();
+        startTls();
         return;
     }
     m_phase = Phase::Greeting;
@@ -510,9 +522,8 @@ bool TPOP::processLine(const QByteArray& line)
         }
         m_phase = Phase::StlsHandshake;
         m_waitingFor = QStringLiteral("the secure connection");
-        m_tlsReasons.clear();
         restartTimer(m_timeBounds.response);
-        m_socket->startClientEncryption();
+        startTls();
         return false;
     case Phase::User:
         if (refused) {

@@ -111,6 +111,7 @@ private:
 
     // Event delivery through the event loop.
     void post(std::function<void()> delivery);
+    void scheduleDelivery();
     void deliverPending();
     void postState(short state);
     void postProtocolState(short state);
@@ -120,6 +121,7 @@ private:
     // The session.
     void hostLookedUp(const QHostInfo& info);
     void connectToNextAddress();
+    void startTls();
     void socketConnected();
     void socketEncrypted();
     void socketReadyRead();
@@ -148,7 +150,7 @@ private:
     bool m_shownBusy = false;
     ErrorList m_shownErrors;
     std::deque<std::function<void()>> m_pending;
-    QTimer m_deliveryTimer;
+    bool m_deliveryScheduled = false;
 
     TimeBounds m_timeBounds;
     SizeBounds m_sizeBounds;
