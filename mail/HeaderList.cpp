@@ -7,22 +7,22 @@ namespace nuv {
 void TfrmPOP3::POP1DocOutput(QObject*, pop3::DocOutput& DocOutput)
 {
     switch (DocOutput.State()) {
-    case pop3::DocBegin:
+    case pop3::DocStateBegin:
         POP3StatusBar->showMessage(QStringLiteral("Initiating header transfer"));
         break;
-    case pop3::DocHeaders: {
+    case pop3::DocStateHeaders: {
         POP3StatusBar->showMessage(QStringLiteral("Retrieving headers"));
         const HeaderValues values = scanHeaders(DocOutput.Headers());
         lstHeaders->addItem(buildHeaderLine(
             values, {chkFrom->isChecked(), chkDate->isChecked(), chkPriority->isChecked()}));
         break;
     }
-    case pop3::DocData:
+    case pop3::DocStateData:
         POP3StatusBar->showMessage(
             QStringLiteral("Retrieving data - %1 bytes").arg(DocOutput.BytesTransferred()));
         DocOutput.GetData();
         break;
-    case pop3::DocEnd:
+    case pop3::DocStateEnd:
         endOfMessage();
         break;
     default:
