@@ -1,7 +1,8 @@
 // Lets the real main window finish its first check of a mailbox, then, with no check due and
 // nothing to animate, counts over a period how often the process wakes up and how much CPU
 // time it uses. Wake-ups are counted twice: the times the GUI thread's event loop returned
-// from waiting, and the context switches of every thread of the process.
+// from waiting, and the context switches of every thread of the process. The objects whose
+// timers fired are listed, so a wake-up can be traced to its source.
 //
 //   nuv_bench_idle SECONDS SERVER USER PASSWORD [CA.pem]
 #include "app/RunFirst.h"
@@ -13,6 +14,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMap>
 #include <QTimer>
 #include <cstdio>
 #include <sys/resource.h>
@@ -47,6 +49,37 @@ long long contextSwitchesOfAllThreads()
     return total;
 }
 
+// Counts the timer events of the GUI thread by receiver, named by class, object name and
+// parent's class.
+class TimerEventCounter : public QObject
+{
+public:
+    bool eventFilter(QObject* receiver, QEvent* event) override
+    {
+        if (event->type() == QEvent::Timer) {
+            QString name = QString::fromLatin1(receiver->metaObject()->className());
+            if (!receiver->objectName().isEmpty())
+                name += u'"' + receiver->objectName() + u'"';
+            if (QObject* parent = receiver->parent())
+                name +=
+                    QStringLiteral(" in ") + QString::fromLatin1(parent->metaObject()->className());
+            ++m_counts[name];
+        }
+        return false;
+    }
+
+    QString summary() const
+    {
+        QStringList parts;
+        for (auto it = m_counts.cbegin(); it != m_counts.cend(); ++it)
+            parts << QStringLiteral("%1 x%2").arg(it.key()).arg(it.value());
+        return parts.isEmpty() ? QStringLiteral("none") : parts.join(QStringLiteral(", "));
+    }
+
+private:
+    QMap<QString, int> m_counts;
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -75,6 +108,8 @@ int main(int argc, char** argv)
         return 1;
     }
 
+    TimerEventCounter timerEvents;
+    app.installEventFilter(&timerEvents);
     long long loopWakeUps = 0;
     QObject::connect(QAbstractEventDispatcher::instance(), &QAbstractEventDispatcher::awake,
                      [&] { ++loopWakeUps; });
@@ -93,5 +128,6 @@ int main(int argc, char** argv)
     std::printf("period_s=%.2f loop_wakeups=%lld loop_wakeups_per_s=%.3f "
                 "thread_switches=%lld cpu_ms=%.2f\n",
                 elapsed, loopWakeUps, loopWakeUps / elapsed, switches, cpu * 1000);
+    std::printf("timers: %s\n", qPrintable(timerEvents.summary()));
     return 0;
 }

@@ -104,3 +104,4 @@ print("idle window over %.1f s: %d event-loop wake-ups (%.3f/s, target <= 1/s), 
           field(output, "period_s"), field(output, "loop_wakeups"),
           field(output, "loop_wakeups_per_s"), field(output, "thread_switches"),
           field(output, "cpu_ms")))
+print("idle timer events by receiver: %s" % output.split("timers: ", 1)[1].strip())
