@@ -8,7 +8,7 @@ namespace nuv {
 
 void TfrmPOP3::AddTrayIcon()
 {
-    TrayIconData.cbSize = 88;
+    TrayIconData.cbSize = NOTIFYICONDATA_V1_SIZE;
     TrayIconData.hWnd = this;
     TrayIconData.uID = 1;
     TrayIconData.uCallbackMessage = WM_USER;

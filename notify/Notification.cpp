@@ -29,8 +29,7 @@ void TfrmPOP3::showMessageCount(qint32 Number)
 
 void TfrmPOP3::enableNewMailDisplay()
 {
-    if (!lstHeaders->isEnabled())
-        lstHeaders->setEnabled(true);
+    lstHeaders->setEnabled(true);
     tmrImage->setEnabled(chkDisplayAnimation->isChecked());
     // Without the animation nothing else would put the new-mail icon and caption into the
     // tray, which would go on showing the checking icon.
