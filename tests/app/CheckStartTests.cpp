@@ -29,9 +29,7 @@ TEST_P(CheckTrigger, ActsOnTheSessionState)
 {
     const TriggerCase& row = GetParam();
     WindowHarness harness;
-    harness.writeSettings(configured);
-    harness.pop().autoRun = false;
-    TfrmPOP3& window = harness.start();
+    TfrmPOP3& window = harness.startRecording(configured);
     harness.pop().setState(row.state);
     harness.pop().setProtocolState(row.protocolState);
     drainEvents();
@@ -63,9 +61,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(CheckStart, StartingCopiesTheServerInfoAndShowsTheCheckingIcon)
 {
     WindowHarness harness;
-    harness.writeSettings(configured);
-    harness.pop().autoRun = false;
-    TfrmPOP3& window = harness.start();
+    TfrmPOP3& window = harness.startRecording(configured);
     window.lstHeaders->addItem(u"old line"_s);
     window.edtServerName->setText(u"pop.example"_s);
     window.edtUser->setText(u"bob"_s);
@@ -88,9 +84,7 @@ TEST(CheckStart, StartingCopiesTheServerInfoAndShowsTheCheckingIcon)
 TEST(CheckStart, AnEmptyPasswordShowsTheLoginErrorAndLeavesTheSessionAlone)
 {
     WindowHarness harness;
-    harness.writeSettings(configured);
-    harness.pop().autoRun = false;
-    TfrmPOP3& window = harness.start();
+    TfrmPOP3& window = harness.startRecording(configured);
     harness.pop().setState(pop3::StateConnected);
     harness.pop().setProtocolState(pop3::ProtocolTransaction);
     drainEvents();

@@ -88,9 +88,7 @@ TEST(Menus, CheckEMailOfBothMenusStartsACheck)
 {
     for (const bool trayMenu : {true, false}) {
         WindowHarness harness;
-        harness.writeSettings(configured);
-        harness.pop().autoRun = false;
-        TfrmPOP3& window = harness.start();
+        TfrmPOP3& window = harness.startRecording(configured);
         harness.pop().calls.clear();
         (trayMenu ? window.popTaskCheckeMail : window.popChkMail)->trigger();
         EXPECT_EQ(harness.pop().calls, QStringList{u"Connect"_s});
@@ -100,9 +98,7 @@ TEST(Menus, CheckEMailOfBothMenusStartsACheck)
 TEST(Menus, TrayCloseEndsTheProgramWithoutQuitOrSettingsWrite)
 {
     WindowHarness harness;
-    harness.writeSettings(configured);
-    harness.pop().autoRun = false;
-    TfrmPOP3& window = harness.start();
+    TfrmPOP3& window = harness.startRecording(configured);
     harness.pop().setState(pop3::StateConnected);
     drainEvents();
 
@@ -115,9 +111,7 @@ TEST(Menus, WindowCloseQuitsAConnectedSessionFirst)
 {
     for (const short state : {pop3::StateConnected, pop3::StateHostResolved}) {
         WindowHarness harness;
-        harness.writeSettings(configured);
-        harness.pop().autoRun = false;
-        TfrmPOP3& window = harness.start();
+        TfrmPOP3& window = harness.startRecording(configured);
         harness.pop().setState(state);
         drainEvents();
 
@@ -129,9 +123,7 @@ TEST(Menus, WindowCloseQuitsAConnectedSessionFirst)
 TEST(Menus, TrayRightPressOpensTheTrayMenuAndDoubleClickStartsACheck)
 {
     WindowHarness harness;
-    harness.writeSettings(configured);
-    harness.pop().autoRun = false;
-    TfrmPOP3& window = harness.start();
+    TfrmPOP3& window = harness.startRecording(configured);
     harness.pop().calls.clear();
 
     window.TrayIconMessage(1, WM_LBUTTONDOWN);
@@ -152,9 +144,7 @@ protected:
     // Starts the launch command with the given program and tells whether a check followed.
     bool launchStartsCheck(WindowHarness& harness, const QString& program)
     {
-        harness.writeSettings(configured);
-        harness.pop().autoRun = false;
-        TfrmPOP3& window = harness.start();
+        TfrmPOP3& window = harness.startRecording(configured);
         harness.pop().calls.clear();
         window.MailApplication = program;
         window.popLaunch->trigger();

@@ -36,9 +36,7 @@ TEST(StartUp, WithoutSettingsStartsDisabledAfterTheLoginErrorBox)
 TEST(StartUp, WithSettingsStartsTheFirstCheck)
 {
     WindowHarness harness;
-    harness.writeSettings(configured);
-    harness.pop().autoRun = false;
-    TfrmPOP3& window = harness.start();
+    TfrmPOP3& window = harness.startRecording(configured);
 
     EXPECT_TRUE(harness.boxes.isEmpty());
     EXPECT_FALSE(window.isVisible());
@@ -71,9 +69,7 @@ TEST(StartUp, AFrequencyThatIsNoIntegerIsReportedAndStartUpGoesOn)
 TEST(Lifetime, DisablingAndEnablingSetCaptionIconAndTimer)
 {
     WindowHarness harness;
-    harness.writeSettings(configured);
-    harness.pop().autoRun = false;
-    TfrmPOP3& window = harness.start();
+    TfrmPOP3& window = harness.startRecording(configured);
 
     window.popTaskDisable->trigger();
     EXPECT_TRUE(window.popTaskDisable->isChecked());
@@ -96,9 +92,7 @@ TEST(Lifetime, DisablingAndEnablingSetCaptionIconAndTimer)
 TEST(Lifetime, ForcingTheDisabledStateDisablesWhateverTheStateWas)
 {
     WindowHarness harness;
-    harness.writeSettings(configured);
-    harness.pop().autoRun = false;
-    TfrmPOP3& window = harness.start();
+    TfrmPOP3& window = harness.startRecording(configured);
     window.edtPassword->clear();
 
     for (int round = 0; round < 2; ++round) {
@@ -113,9 +107,7 @@ TEST(Lifetime, ClosingHidesWritesSettingsAndQuitsOnlyAConnectedSession)
 {
     for (const short state : {pop3::StateConnected, pop3::StateConnecting}) {
         WindowHarness harness;
-        harness.writeSettings(configured);
-        harness.pop().autoRun = false;
-        TfrmPOP3& window = harness.start();
+        TfrmPOP3& window = harness.startRecording(configured);
         harness.pop().setState(state);
         drainEvents();
         window.popTaskOptions->trigger();
@@ -135,9 +127,7 @@ TEST(Lifetime, ClosingHidesWritesSettingsAndQuitsOnlyAConnectedSession)
 TEST(Lifetime, ARefusedSettingsWriteKeepsTheWindowShown)
 {
     WindowHarness harness;
-    harness.writeSettings(configured);
-    harness.pop().autoRun = false;
-    TfrmPOP3& window = harness.start();
+    TfrmPOP3& window = harness.startRecording(configured);
     window.popTaskOptions->trigger();
     // A folder where the settings file should be: no one, not even root, can write it.
     ASSERT_TRUE(QFile::remove(harness.settingsPath()));
@@ -164,9 +154,7 @@ TEST(Lifetime, DestroyingTheWindowRemovesTheTrayIcon)
 TEST(Animation, PageAndTrayShowOppositePhases)
 {
     WindowHarness harness;
-    harness.writeSettings(configured);
-    harness.pop().autoRun = false;
-    TfrmPOP3& window = harness.start();
+    TfrmPOP3& window = harness.startRecording(configured);
     const QImage idle = window.imgIcon1->Picture().toImage();
     const QImage newMail = window.imgIcon2->Picture().toImage();
     ASSERT_EQ(window.imgAnimate->Tag(), 2);

@@ -109,9 +109,7 @@ TEST(CheckFlow, ANegativeCountIsShownAndEndsTheSession)
 TEST(CheckFlow, TheLastMessageEndingAfterTheConnectionWentDoesNotQuit)
 {
     WindowHarness harness;
-    harness.writeSettings(configured);
-    harness.pop().autoRun = false;
-    TfrmPOP3& window = harness.start();
+    TfrmPOP3& window = harness.startRecording(configured);
     harness.pop().calls.clear();
 
     window.POP1RefreshMessageCount(window.POP1, 1);
@@ -126,9 +124,7 @@ TEST(CheckFlow, TheLastMessageEndingAfterTheConnectionWentDoesNotQuit)
 TEST(CheckFlow, NoMessageBeyondTheSixteenBitNumbersIsRequested)
 {
     WindowHarness harness;
-    harness.writeSettings(configured);
-    harness.pop().autoRun = false;
-    TfrmPOP3& window = harness.start();
+    TfrmPOP3& window = harness.startRecording(configured);
     harness.pop().setState(pop3::StateConnected);
     window.POP1RefreshMessageCount(window.POP1, 70000);
     window.NextMessage = 65535;
@@ -196,9 +192,7 @@ TEST(CheckFlow, ARefusedLoginShowsBothBoxesAndACorrectedPasswordWorksNext)
 TEST(CheckFlow, StatusTextsFollowTheSession)
 {
     WindowHarness harness;
-    harness.writeSettings(configured);
-    harness.pop().autoRun = false;
-    TfrmPOP3& window = harness.start();
+    TfrmPOP3& window = harness.startRecording(configured);
     const struct
     {
         short state;

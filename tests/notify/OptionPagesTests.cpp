@@ -53,9 +53,8 @@ TEST(OptionPages, TheSoundGroupFollowsPlaySoundAndTheChoice)
 TEST(OptionPages, AfterSoundNoneCheckingPlaySoundLeavesTheFileFieldUntilWaveFileIsChosen)
 {
     WindowHarness harness;
-    harness.writeSettings("[POP3Client]\nFrequency=5\nPassword=x\nSound=None\n");
-    harness.pop().autoRun = false;
-    TfrmPOP3& window = harness.start();
+    TfrmPOP3& window =
+        harness.startRecording("[POP3Client]\nFrequency=5\nPassword=x\nSound=None\n");
     ASSERT_FALSE(window.radBeep->isChecked());
     ASSERT_FALSE(window.radWaveFile->isChecked());
 

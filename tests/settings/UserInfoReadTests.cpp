@@ -111,10 +111,8 @@ TEST(ReadUserInfo, AFrequencyThatIsNoIntegerStopsTheRead)
 TEST(ReadUserInfo, ALongValueIsCutTo1023Characters)
 {
     WindowHarness harness;
-    harness.writeSettings("[POP3Client]\nFrequency=5\nServer=" + QByteArray(5000, 'x') +
-                          "\nPassword=p\n");
-    harness.pop().autoRun = false;
-    TfrmPOP3& window = harness.start();
+    TfrmPOP3& window = harness.startRecording(
+        "[POP3Client]\nFrequency=5\nServer=" + QByteArray(5000, 'x') + "\nPassword=p\n");
     EXPECT_EQ(window.edtServerName->text(), QString(1023, u'x'));
 }
 
@@ -134,9 +132,8 @@ TEST(ReadUserInfo, SoundSetsFiveControls)
     };
     for (const auto& c : cases) {
         WindowHarness harness;
-        harness.writeSettings("[POP3Client]\nFrequency=5\nPassword=secret\n" + c.line);
-        harness.pop().autoRun = false;
-        TfrmPOP3& window = harness.start();
+        TfrmPOP3& window =
+            harness.startRecording("[POP3Client]\nFrequency=5\nPassword=secret\n" + c.line);
         EXPECT_EQ(sound(window), c.result) << c.line.constData();
     }
 }
@@ -155,9 +152,8 @@ TEST(ReadUserInfo, FlagsAreTrueOnlyForExactlyTrueAndChainFromSound)
     };
     for (const auto& c : cases) {
         WindowHarness harness;
-        harness.writeSettings("[POP3Client]\nFrequency=5\nPassword=secret\n" + c.lines);
-        harness.pop().autoRun = false;
-        TfrmPOP3& window = harness.start();
+        TfrmPOP3& window =
+            harness.startRecording("[POP3Client]\nFrequency=5\nPassword=secret\n" + c.lines);
         EXPECT_EQ(flags(window), c.flags) << c.lines.constData();
     }
 }

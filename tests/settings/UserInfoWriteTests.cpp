@@ -50,20 +50,15 @@ TEST(UpdateUserInfo, AFirstCloseWritesAllElevenKeysInOrderOwnerOnlyWithThePasswo
 
     // The sealed password comes back at the next start.
     harness.destroy();
-    harness.pop().autoRun = false;
     WindowHarness again;
-    again.writeSettings(text);
-    again.pop().autoRun = false;
-    EXPECT_EQ(again.start().edtPassword->text(), u"hunter2"_s);
+    EXPECT_EQ(again.startRecording(text).edtPassword->text(), u"hunter2"_s);
     EXPECT_TRUE(again.prompts.isEmpty());
 }
 
 TEST(UpdateUserInfo, APlainPasswordIsSealedAtTheNextWrite)
 {
     WindowHarness harness;
-    harness.writeSettings(configured);
-    harness.pop().autoRun = false;
-    TfrmPOP3& window = harness.start();
+    TfrmPOP3& window = harness.startRecording(configured);
     EXPECT_EQ(window.edtPassword->text(), u"hunter2"_s);
     window.UpdateUserInfo();
     EXPECT_FALSE(harness.readSettings().contains("hunter2"));
@@ -72,9 +67,7 @@ TEST(UpdateUserInfo, APlainPasswordIsSealedAtTheNextWrite)
 TEST(UpdateUserInfo, SoundIsWrittenFromPlaySoundAndTheChoice)
 {
     WindowHarness harness;
-    harness.writeSettings(configured + "Sound=None\n");
-    harness.pop().autoRun = false;
-    TfrmPOP3& window = harness.start();
+    TfrmPOP3& window = harness.startRecording(configured + "Sound=None\n");
     window.edtWaveFileName->setText(u"/s/ding.wav"_s);
 
     window.UpdateUserInfo();
@@ -91,10 +84,10 @@ TEST(UpdateUserInfo, SoundIsWrittenFromPlaySoundAndTheChoice)
 TEST(UpdateUserInfo, OtherSectionsAndCommentsAreKept)
 {
     WindowHarness harness;
-    harness.writeSettings("; my settings\n[Other]\nkey=value\n\n" + configured +
-                          "; trailing note\n[Last]\nx=1\n");
-    harness.pop().autoRun = false;
-    harness.start().UpdateUserInfo();
+    harness
+        .startRecording("; my settings\n[Other]\nkey=value\n\n" + configured +
+                        "; trailing note\n[Last]\nx=1\n")
+        .UpdateUserInfo();
     const QByteArray text = harness.readSettings();
     for (const char* kept :
          {"; my settings\n", "[Other]\nkey=value\n", "; trailing note", "[Last]\nx=1\n"})
@@ -104,9 +97,7 @@ TEST(UpdateUserInfo, OtherSectionsAndCommentsAreKept)
 TEST(UpdateButton, WritesThenReadsBack)
 {
     WindowHarness harness;
-    harness.writeSettings(configured);
-    harness.pop().autoRun = false;
-    TfrmPOP3& window = harness.start();
+    TfrmPOP3& window = harness.startRecording(configured);
 
     window.edtFrequency->setText(u"99"_s);
     window.btnUpdate->click();
@@ -129,9 +120,7 @@ TEST(UpdateButton, WritesThenReadsBack)
 TEST(UpdateButton, AnEmptyFrequencyDisablesAndReadingNeverLeavesTheDisabledState)
 {
     WindowHarness harness;
-    harness.writeSettings(configured);
-    harness.pop().autoRun = false;
-    TfrmPOP3& window = harness.start();
+    TfrmPOP3& window = harness.startRecording(configured);
 
     window.edtFrequency->clear();
     window.edtServerName->setText(u"typed.test"_s);

@@ -52,6 +52,13 @@ TfrmPOP3& WindowHarness::start()
     return *m_window;
 }
 
+TfrmPOP3& WindowHarness::startRecording(const QByteArray& settings)
+{
+    writeSettings(settings);
+    m_pop->autoRun = false;
+    return start();
+}
+
 bool showsIcon(const QIcon& icon, const char* name)
 {
     const QIcon expected = LoadIconA(QString::fromLatin1(name));

@@ -30,6 +30,9 @@ public:
 
     // Creates the window, which runs its start-up.
     TfrmPOP3& start();
+    // Writes the settings, then creates the window on a client that only records the calls
+    // it gets, so that the test drives the session's events itself.
+    TfrmPOP3& startRecording(const QByteArray& settings);
     TfrmPOP3& window() { return *m_window; }
     void destroy() { m_window.reset(); }
 
