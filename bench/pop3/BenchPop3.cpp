@@ -2,6 +2,7 @@
 // time, the data taken and dropped, QUIT) and prints its wall time and peak memory.
 //
 //   nuv_bench_pop3 SERVER USER PASSWORD [CA.pem]
+#include "PeakMemory.h"
 #include "platform/pop3/TPOP.h"
 
 #include <QCoreApplication>
@@ -11,20 +12,6 @@
 #include <cstdio>
 
 using namespace nuv::pop3;
-
-// The high-water mark of this process image; unlike getrusage's, it does not carry over
-// the parent's peak across exec.
-long peakResidentKilobytes()
-{
-    QFile status("/proc/self/status");
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    }
-    return -1;
-}
 
 int main(int argc, char** argv)
 {
@@ -100,6 +87,6 @@ int main(int argc, char** argv)
     const double seconds = clock.nsecsElapsed() / 1e9;
 
     std::printf("messages=%d body_bytes=%lld wall_s=%.4f peak_rss_kb=%ld\n", fetched,
-                static_cast<long long>(bytes), seconds, peakResidentKilobytes());
+                static_cast<long long>(bytes), seconds, nuv::bench::peakResidentKilobytes());
     return failed ? 1 : 0;
 }

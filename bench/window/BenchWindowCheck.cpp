@@ -4,6 +4,7 @@
 // and the longest gap between its ticks is printed: how long the window could not react.
 //
 //   nuv_bench_window [--ticks] SERVER USER PASSWORD [CA.pem]
+#include "PeakMemory.h"
 #include "app/RunFirst.h"
 #include "app/WindowFonts.h"
 #include "bench/window/WindowUnderTest.h"
@@ -97,7 +98,7 @@ int main(int argc, char** argv)
         return 1;
     }
     std::printf("messages=%d wall_s=%.4f peak_rss_kb=%ld", under.window().lstHeaders->count(),
-                seconds, peakResidentKilobytes());
+                seconds, nuv::bench::peakResidentKilobytes());
     if (measureTicks)
         std::printf(" ticks=%d max_tick_gap_ms=%.2f", meter.ticks(), meter.longestGapMs());
     std::printf("\n");

@@ -61,18 +61,6 @@ bool WindowUnderTest::runFirstCheck(int timeoutMs, const std::function<void()>& 
     return loop.exec() == 0;
 }
 
-long peakResidentKilobytes()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLong();
-    }
-    return -1;
-}
-
 MailboxAccount accountFromArguments(const QStringList& arguments)
 {
     return {arguments.value(0), arguments.value(1), arguments.value(2), arguments.value(3)};

@@ -47,10 +47,6 @@ private:
     std::unique_ptr<TfrmPOP3> m_window;
 };
 
-// The high-water mark of this process image; unlike getrusage's, it does not carry over
-// the parent's peak across exec.
-long peakResidentKilobytes();
-
 // Reads SERVER USER PASSWORD [CA.pem] from the arguments that follow the program's own.
 MailboxAccount accountFromArguments(const QStringList& arguments);
 
