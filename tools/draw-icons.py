@@ -1,16 +1,19 @@
 #!/usr/bin/env python3
-"""Draws Nuv's tray and window icons and writes them as XPM files.
+"""Draws Nuv's tray and window icons and writes them as XPM files, and the program's
+icon as PNG files for the desktop's icon theme.
 
 Each picture exists at 32 x 32 and 16 x 16 in the classic 16-colour palette with a
-transparent background. The small size is drawn with its own coordinates and sprites,
-because a shrunken 32 px drawing turns to mush in a tray.
+transparent background; the program's icon also at 48 x 48. Every size is drawn with its
+own coordinates and sprites, because a scaled drawing turns to mush or to blocks.
 
 Usage: tools/draw-icons.py [output directory]   (default: resources/icons in this tree)
 """
 
 import math
 import pathlib
+import struct
 import sys
+import zlib
 
 # One letter per colour in the pixel rows; '.' is transparent.
 PALETTE = {
@@ -138,6 +141,20 @@ def letter_slot_16():
     c.frame(0, 3, 15, 14, "k")
     c.dotted_frame(1, 7, 14, 11, ["Y", "d"])
     c.pattern(2, 8, 13, 10, ["o", "k"])
+    return c
+
+
+def letter_slot_48():
+    c = Canvas(48)
+    c.fill(0, 13, 47, 41, "l")
+    c.fill(1, 14, 46, 14, "w")
+    c.fill(1, 14, 1, 40, "w")
+    c.fill(2, 40, 46, 40, "d")
+    c.fill(46, 15, 46, 40, "d")
+    c.frame(0, 13, 47, 41, "k")
+    c.frame(5, 20, 42, 33, "k")
+    c.dotted_frame(6, 21, 41, 32, ["Y", "d"], thickness=3)
+    c.pattern(9, 24, 38, 29, ["o", "k"], cell=3)
     return c
 
 
@@ -279,6 +296,10 @@ ICONS = {
 }
 
 
+# The program's icon in the desktop's icon theme, at the sizes the theme asks for.
+THEME_ICON = ("MAINICON", (letter_slot_16, letter_slot_32, letter_slot_48))
+
+
 def to_xpm(name, canvas):
     used = sorted({p for row in canvas.pixels for p in row})
     lines = ["/* XPM */", f"static const char *const {name}[] = {{"]
@@ -292,6 +313,25 @@ def to_xpm(name, canvas):
     return "\n".join(lines) + "\n"
 
 
+def to_png(canvas):
+    """An 8-bit RGBA PNG; transparent pixels are fully transparent black."""
+
+    def rgba(key):
+        if key == TRANSPARENT:
+            return b"\0\0\0\0"
+        return bytes.fromhex(PALETTE[key][1:]) + b"\xff"
+
+    rows = b"".join(b"\0" + b"".join(rgba(p) for p in row) for row in canvas.pixels)
+
+    def chunk(kind, data):
+        return (struct.pack(">I", len(data)) + kind + data
+                + struct.pack(">I", zlib.crc32(kind + data) & 0xFFFFFFFF))
+
+    header = struct.pack(">IIBBBBB", canvas.size, canvas.size, 8, 6, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header)
+            + chunk(b"IDAT", zlib.compress(rows, 9)) + chunk(b"IEND", b""))
+
+
 def main():
     default = pathlib.Path(__file__).resolve().parent.parent / "resources" / "icons"
     out = pathlib.Path(sys.argv[1]) if len(sys.argv) > 1 else default
@@ -303,6 +343,12 @@ def main():
             file_name = f"{name}-{size}.xpm"
             (out / file_name).write_text(to_xpm(f"{name}_{size}", canvas))
             print(out / file_name)
+    name, painters = THEME_ICON
+    for paint in painters:
+        canvas = paint()
+        file_name = f"{name}-{canvas.size}.png"
+        (out / file_name).write_bytes(to_png(canvas))
+        print(out / file_name)
 
 
 if __name__ == "__main__":
