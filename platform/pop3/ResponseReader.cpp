@@ -4,6 +4,23 @@
 
 namespace nuv::pop3 {
 
+namespace {
+
+// The first dot in [from, end) that follows a line feed, or nullptr. The byte before from
+// must be readable. Dots are far rarer than line breaks, so this looks for the dots.
+const char* dotAfterLineBreak(const char* from, const char* end)
+{
+    while (from < end) {
+        const auto* dot = static_cast<const char*>(std::memchr(from, '.', size_t(end - from)));
+        if (!dot || dot[-1] == '\n')
+            return dot;
+        from = dot + 1;
+    }
+    return nullptr;
+}
+
+} // namespace
+
 void ResponseReader::append(const QByteArray& bytes)
 {
     if (m_pos == m_buffer.size()) {
@@ -115,13 +132,13 @@ ResponseReader::Result ResponseReader::readMultiLineData(QByteArray& data)
             m_atLineStart = false;
         }
         // Only a line that starts with a dot needs a closer look.
-        const void* hit = memmem(buffer + i, size_t(size - i), "\n.", 2);
-        if (!hit) {
+        const char* dot = dotAfterLineBreak(buffer + i + 1, buffer + size);
+        if (!dot) {
             m_atLineStart = buffer[size - 1] == '\n';
             i = size;
             break;
         }
-        i = static_cast<const char*>(hit) - buffer + 1;
+        i = dot - buffer;
         m_atLineStart = true;
     }
     appendRange(data, segmentStart, i);
