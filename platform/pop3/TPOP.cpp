@@ -6,7 +6,11 @@
 #include <QSslConfiguration>
 #include <QSslSocket>
 #include <QStringDecoder>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <limits>
+#include <unistd.h>
 
 namespace nuv::pop3 {
 
@@ -68,10 +72,7 @@ TPOP::~TPOP()
 {
     if (m_lookupId >= 0)
         QHostInfo::abortHostLookup(m_lookupId);
-    if (m_socket) {
-        m_socket->disconnect(this);
-        m_socket->abort();
-    }
+    dropSocket();
 }
 
 void TPOP::trustCertificatesForTesting(const QList<QSslCertificate>& certificates)
@@ -276,28 +277,20 @@ void TPOP::hostLookedUp(const QHostInfo& info)
 
 void TPOP::connectToNextAddress()
 {
-    if (m_socket) {
-        m_socket->disconnect(this);
-        m_socket->abort();
-        m_socket->deleteLater();
-        m_socket = nullptr;
-    }
+    dropSocket();
     if (m_addressIndex >= m_addresses.size()) {
         fail(ErrorConnectFailed, m_connectReasons, Ending::Abort);
         return;
     }
-    m_socket = new QSslSocket(this);
-    m_socket->setReadBufferSize(readBufferSize);
-    m_socket->setPeerVerifyName(m_server.host);
-    connect(m_socket, &QSslSocket::connected, this, &TPOP::socketConnected);
-    connect(m_socket, &QSslSocket::encrypted, this, &TPOP::socketEncrypted);
-    connect(m_socket, &QSslSocket::readyRead, this, &TPOP::socketReadyRead);
-    connect(m_socket, &QSslSocket::errorOccurred, this, &TPOP::socketErrorOccurred);
-    connect(m_socket, &QSslSocket::disconnected, this, &TPOP::socketDisconnected);
-    connect(m_socket, &QSslSocket::sslErrors, this, [this](const QList<QSslError>& errors) {
-        for (const QSslError& error : errors)
-            m_tlsReasons.append(error.errorString());
-    });
+    // A plain socket until TLS is needed: creating the first QSslSocket loads the TLS
+    // library, which a session without TLS never needs.
+    if (m_server.implicitTls) {
+        m_socket = newTlsSocket();
+    } else {
+        m_socket = new QTcpSocket(this);
+        watchSocket(m_socket);
+    }
+    connect(m_socket, &QTcpSocket::connected, this, &TPOP::socketConnected);
 
     const QHostAddress& address = m_addresses[m_addressIndex++];
     m_phase = Phase::Connecting;
@@ -306,16 +299,66 @@ void TPOP::connectToNextAddress()
     m_socket->connectToHost(address, m_server.port);
 }
 
+void TPOP::watchSocket(QTcpSocket* socket)
+{
+    socket->setReadBufferSize(readBufferSize);
+    connect(socket, &QTcpSocket::readyRead, this, &TPOP::socketReadyRead);
+    connect(socket, &QTcpSocket::errorOccurred, this, &TPOP::socketErrorOccurred);
+    connect(socket, &QTcpSocket::disconnected, this, &TPOP::socketDisconnected);
+}
+
+QSslSocket* TPOP::newTlsSocket()
+{
+    auto* socket = new QSslSocket(this);
+    watchSocket(socket);
+    socket->setPeerVerifyName(m_server.host);
+    connect(socket, &QSslSocket::encrypted, this, &TPOP::socketEncrypted);
+    connect(socket, &QSslSocket::sslErrors, this, [this](const QList<QSslError>& errors) {
+        for (const QSslError& error : errors)
+            m_tlsReasons.append(error.errorString());
+    });
+    return socket;
+}
+
+void TPOP::dropSocket()
+{
+    if (!m_socket)
+        return;
+    m_socket->disconnect(this);
+    m_socket->abort();
+    m_socket->deleteLater();
+    m_socket = nullptr;
+}
+
 void TPOP::startTls()
 {
+    auto* socket = qobject_cast<QSslSocket*>(m_socket);
+    if (!socket) {
+        // After STLS: the connection moves to a QSslSocket. Closing the plain socket's
+        // descriptor leaves the connection open through the duplicate.
+        const int descriptor = fcntl(int(m_socket->socketDescriptor()), F_DUPFD_CLOEXEC, 0);
+        if (descriptor < 0) {
+            fail(ErrorSecureConnection, {QString::fromLocal8Bit(std::strerror(errno))},
+                 Ending::Abort);
+            return;
+        }
+        dropSocket();
+        socket = newTlsSocket();
+        m_socket = socket;
+        if (!socket->setSocketDescriptor(descriptor)) {
+            ::close(descriptor);
+            fail(ErrorSecureConnection, {socket->errorString()}, Ending::Abort);
+            return;
+        }
+    }
     // Set up only now: a plain session never pays for loading the trust store.
     QSslConfiguration configuration = QSslConfiguration::defaultConfiguration();
     configuration.setPeerVerifyMode(QSslSocket::VerifyPeer);
     if (!m_extraTrust.isEmpty())
         configuration.addCaCertificates(m_extraTrust);
-    m_socket->setSslConfiguration(configuration);
+    socket->setSslConfiguration(configuration);
     m_tlsReasons.clear();
-    m_socket->startClientEncryption();
+    socket->startClientEncryption();
 }
 
 void TPOP::socketConnected()
@@ -650,7 +693,7 @@ bool TPOP::processMessage()
 
 void TPOP::afterCapabilities()
 {
-    if (m_socket->isEncrypted()) {
+    if (m_server.implicitTls) {
         sessionReady();
     } else if (m_stlsOffered) {
         m_phase = Phase::Stls;
@@ -718,12 +761,7 @@ void TPOP::closeSession()
         QHostInfo::abortHostLookup(m_lookupId);
         m_lookupId = -1;
     }
-    if (m_socket) {
-        m_socket->disconnect(this);
-        m_socket->abort();
-        m_socket->deleteLater();
-        m_socket = nullptr;
-    }
+    dropSocket();
     m_reader.clear();
     m_headerParser.reset();
     m_password8.fill('\0');

@@ -18,13 +18,15 @@
 #include <optional>
 
 class QSslSocket;
+class QTcpSocket;
 
 namespace nuv::pop3 {
 
 class HeaderCollection;
 
-// A POP3 client on QSslSocket. It reads the mailbox and never changes it: the only commands
-// it sends are CAPA, STLS, USER, PASS, STAT, RETR and QUIT.
+// A POP3 client on QTcpSocket, and QSslSocket once the session is to be encrypted. It reads the
+// mailbox and never changes it: the only commands it sends are CAPA, STLS, USER, PASS, STAT, RETR
+// and QUIT.
 //
 // Properties that the caller's own operation changes (Busy, State on Connect) change at
 // once; everything the session reports changes when its event is delivered, so a handler
@@ -121,6 +123,9 @@ private:
     // The session.
     void hostLookedUp(const QHostInfo& info);
     void connectToNextAddress();
+    void watchSocket(QTcpSocket* socket);
+    QSslSocket* newTlsSocket();
+    void dropSocket();
     void startTls();
     void socketConnected();
     void socketEncrypted();
@@ -163,7 +168,7 @@ private:
     QList<QHostAddress> m_addresses;
     qsizetype m_addressIndex = 0;
     QStringList m_connectReasons;
-    QSslSocket* m_socket = nullptr;
+    QTcpSocket* m_socket = nullptr; // a QSslSocket from the moment TLS is needed
     ResponseReader m_reader;
     QTimer m_timer;
     QString m_waitingFor;
