@@ -1,0 +1,76 @@
+#include "demo/DemoMailbox.h"
+
+#include <QSslSocket>
+#include <QTime>
+#include <cstdio>
+
+namespace nuv::demo {
+
+namespace {
+
+nuv::test::Pop3FixtureServer::Script demoScript(const QList<QByteArray>& messages,
+                                                const QString& user, const QString& password)
+{
+    nuv::test::Pop3FixtureServer::Script script;
+    script.greeting = "+OK Nuv demo mailbox ready";
+    script.user = user.toUtf8();
+    script.password = password.toUtf8();
+    script.messages = messages;
+    return script;
+}
+
+void logLine(const QString& text)
+{
+    std::fprintf(stderr, "%s %s\n", qPrintable(QTime::currentTime().toString(Qt::ISODate)),
+                 qPrintable(text));
+    std::fflush(stderr);
+}
+
+QString shownCommand(const QByteArray& line)
+{
+    if (line.left(5).toUpper() == "PASS ")
+        return QStringLiteral("PASS ********");
+    return QString::fromUtf8(line);
+}
+
+} // namespace
+
+DemoMailbox::DemoMailbox(const QList<QByteArray>& messages, const QString& user,
+                         const QString& password, QObject* parent)
+    : Pop3FixtureServer(demoScript(messages, user, password), parent)
+{}
+
+bool DemoMailbox::listenOnLoopback(quint16 preferredPort)
+{
+    // The base class already listens at a free port.
+    if (preferredPort == 0 || preferredPort == serverPort())
+        return isListening();
+    close();
+    return listen(QHostAddress::LocalHost, preferredPort) || listen(QHostAddress::LocalHost, 0);
+}
+
+void DemoMailbox::incomingConnection(qintptr descriptor)
+{
+    Pop3FixtureServer::incomingConnection(descriptor);
+    const int session = ++m_sessions;
+    logLine(QStringLiteral("session %1 opened").arg(session));
+    for (QSslSocket* socket : findChildren<QSslSocket*>()) {
+        if (socket->socketDescriptor() != descriptor)
+            continue;
+        // Connected after the session's own reader, so its commands are recorded by then.
+        connect(socket, &QSslSocket::readyRead, this, [this, session] { logNewCommands(session); });
+        connect(socket, &QSslSocket::disconnected, this,
+                [session] { logLine(QStringLiteral("session %1 closed").arg(session)); });
+    }
+}
+
+void DemoMailbox::logNewCommands(int session)
+{
+    const QList<Command>& received = commands();
+    for (; m_logged < received.size(); ++m_logged)
+        logLine(QStringLiteral("session %1: %2")
+                    .arg(session)
+                    .arg(shownCommand(received[m_logged].line)));
+}
+
+} // namespace nuv::demo
