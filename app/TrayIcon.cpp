@@ -15,6 +15,8 @@ void TfrmPOP3::AddTrayIcon()
     TrayIconData.hIcon = windowIcon();
     setTip(TrayIconData, QStringLiteral("No messages"));
     TrayIconData.uFlags = NIF_MESSAGE | NIF_ICON | NIF_TIP;
+    // A tray that draws the icon's menu itself shows the one that a right press opens.
+    m_tray.setContextMenu(PopupMenuTask);
     m_tray.notify(NIM_ADD, TrayIconData);
 }
 

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QSystemTrayIcon>
+#include <algorithm>
 
 namespace nuv {
 
@@ -11,6 +12,16 @@ namespace {
 
 // A panel that starts after the program is looked for this often until it is there.
 constexpr int trayPollIntervalMs = 3000;
+
+// Qt shows an icon in an XEmbed tray through a top-level widget of its own, docked into the
+// tray; a StatusNotifierItem is drawn by its host and has no widget here.
+bool hasXEmbedIconWidget()
+{
+    const QWidgetList widgets = QApplication::topLevelWidgets();
+    return std::any_of(widgets.cbegin(), widgets.cend(), [](const QWidget* widget) {
+        return widget->inherits("QSystemTrayIconSys");
+    });
+}
 
 } // namespace
 
@@ -45,6 +56,7 @@ bool TrayIconHost::notify(NotifyIconMessage message, const NotifyIconData& data)
             return false;
         m_trayPoll.stop();
         m_trayIcon.reset();
+        m_menuDrawnByTray = false;
         m_icon.reset();
         return true;
     }
@@ -54,6 +66,12 @@ bool TrayIconHost::notify(NotifyIconMessage message, const NotifyIconData& data)
 QIcon TrayIconHost::icon() const
 {
     return m_icon ? m_icon->icon : QIcon();
+}
+
+void TrayIconHost::setContextMenu(QMenu* menu)
+{
+    m_contextMenu = menu;
+    exportContextMenu();
 }
 
 QString TrayIconHost::toolTip() const
@@ -95,7 +113,21 @@ void TrayIconHost::showInTrayWhenAvailable()
     connect(m_trayIcon.get(), &QSystemTrayIcon::activated, this, &TrayIconHost::handleActivation,
             Qt::QueuedConnection);
     updateTrayIcon();
+    // Qt picks the kind of tray when the icon is constructed but shows which one only once
+    // it is shown. A menu set before then is part of the item a StatusNotifierItem host
+    // first reads; on an XEmbed tray Qt would pop it up itself on every right press, beside
+    // the owner's own, so there it is taken away again before any click can come.
+    m_menuDrawnByTray = true;
+    exportContextMenu();
     m_trayIcon->show();
+    m_menuDrawnByTray = !hasXEmbedIconWidget();
+    exportContextMenu();
+}
+
+void TrayIconHost::exportContextMenu()
+{
+    if (m_trayIcon)
+        m_trayIcon->setContextMenu(m_menuDrawnByTray ? m_contextMenu.data() : nullptr);
 }
 
 void TrayIconHost::updateTrayIcon()

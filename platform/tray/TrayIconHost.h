@@ -5,7 +5,9 @@
 
 #include <QElapsedTimer>
 #include <QIcon>
+#include <QMenu>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QSystemTrayIcon>
 #include <QTimer>
@@ -41,6 +43,12 @@ public:
     // Whether the icon is in a tray now; it waits for a tray that is not there yet.
     bool isInTray() const { return m_trayIcon != nullptr; }
 
+    // The menu that the owner opens on the right-press callback. A StatusNotifierItem host
+    // draws the item's menu itself on a right click and sends no callback, so that host is
+    // given this very menu: its items, in their state of the moment, running their own
+    // actions. An XEmbed tray is given none and sends the callback.
+    void setContextMenu(QMenu* menu);
+
 Q_SIGNALS:
     // The callback for a mouse event over the icon: its identifier and the mouse message.
     // Sent only when the icon was given a callback message.
@@ -60,10 +68,13 @@ private:
     void take(const NotifyIconData& data);
     void showInTrayWhenAvailable();
     void updateTrayIcon();
+    void exportContextMenu();
     void handleActivation(QSystemTrayIcon::ActivationReason reason);
 
     std::optional<ShownIcon> m_icon;
     std::unique_ptr<QSystemTrayIcon> m_trayIcon;
+    QPointer<QMenu> m_contextMenu;
+    bool m_menuDrawnByTray = false;
     QTimer m_trayPoll;
     TrayClickTranslator m_clicks;
     QElapsedTimer m_clock;

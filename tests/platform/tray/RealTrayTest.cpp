@@ -1,6 +1,13 @@
 // The tray icon in real trays under Xvfb: the probe program adds an icon, the test finds
 // its green square on the screen and clicks it with xdotool as a person would, and reads
 // the callbacks that the probe prints.
+#include "tests/support/QtPrinters.h"
+
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusMessage>
+#include <QDBusObjectPath>
+#include <QDBusVariant>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
@@ -9,6 +16,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QThread>
+
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -97,25 +105,30 @@ public:
         return messages;
     }
 
-    bool sawLine(const QString& line) const { return m_lines.contains(line); }
+    // Whether the probe has printed the line at any time so far.
+    bool sawLine(const QString& line) const { return m_seen.contains(line); }
 
-private:
     bool waitForLine(const QString& wanted, int ms)
     {
         QElapsedTimer clock;
         clock.start();
         while (clock.elapsed() < ms) {
             m_process.waitForReadyRead(50);
-            while (m_process.canReadLine())
-                m_lines << QString::fromUtf8(m_process.readLine()).trimmed();
+            while (m_process.canReadLine()) {
+                const QString line = QString::fromUtf8(m_process.readLine()).trimmed();
+                m_lines << line;
+                m_seen << line;
+            }
             if (!wanted.isEmpty() && m_lines.contains(wanted))
                 return true;
         }
         return false;
     }
 
+private:
     QProcess m_process;
     QStringList m_lines;
+    QStringList m_seen;
 };
 
 // Longer than any desktop's double-click interval, so that clicks stay apart.
@@ -144,6 +157,8 @@ TEST(XEmbedTray, RightPressDoubleClickAndMiddleClickReachTheCallback)
 
     click(display, *icon, {"3"});
     EXPECT_EQ(probe.callbacks(settleMs), QStringList{"204"}) << "right press";
+    // The owner opens its menu on the callback; the tray must not open one as well.
+    EXPECT_FALSE(probe.sawLine("menu-opened")) << "Qt opened the icon's menu itself";
     click(display, *icon, {"--repeat", "2", "--delay", "80", "1"});
     EXPECT_EQ(probe.callbacks(settleMs), (QStringList{"201", "203"})) << "double click";
     click(display, *icon, {"1"});
@@ -269,7 +284,7 @@ TEST(StatusNotifierTray, DoubleClickIsOneDoubleClickAndTheHostsMenuCallARightPre
     click(display, *icon, {"2"});
     EXPECT_EQ(probe.callbacks(settleMs), QStringList{"207"}) << "middle click";
 
-    // A host calls ContextMenu on a right click over an item that exports no menu.
+    // A host that draws no menu of its own calls ContextMenu on a right click instead.
     const QString item = registeredItem();
     ASSERT_FALSE(item.isEmpty()) << "the watcher lists no item";
     runTool(display, "dbus-send",
@@ -277,4 +292,169 @@ TEST(StatusNotifierTray, DoubleClickIsOneDoubleClickAndTheHostsMenuCallARightPre
              "org.kde.StatusNotifierItem.ContextMenu", QString("int32:%1").arg(icon->x()),
              QString("int32:%1").arg(icon->y())});
     EXPECT_EQ(probe.callbacks(settleMs), QStringList{"204"}) << "right press";
+}
+
+namespace {
+
+// A StatusNotifierItem tray of the test's own: its own Xvfb, session bus, watcher and host,
+// so that no other test's icon shows in it.
+class PrivateStatusNotifierTray
+{
+public:
+    PrivateStatusNotifierTray()
+    {
+        QProcess start;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("DISPLAY");
+        env.remove("NUV_TRAY_SESSION_BUS");
+        start.setProcessEnvironment(env);
+        start.start(QStringLiteral(NUV_TRAY_SUPPORT_DIR) + "/start-sni-tray.sh", QStringList());
+        start.waitForFinished(3 * waitMs);
+        for (const QString& line : QString::fromUtf8(start.readAllStandardOutput()).split('\n')) {
+            const QString value = line.section('\'', 1, 1);
+            if (line.startsWith("export DISPLAY="))
+                m_display = value;
+            else if (line.startsWith("export DBUS_SESSION_BUS_ADDRESS="))
+                m_bus = value;
+            else if (line.startsWith("export NUV_TRAY_DIR="))
+                m_dir = value;
+        }
+        if (!m_bus.isEmpty())
+            m_connection = QDBusConnection::connectToBus(m_bus, "nuv-private-sni-tray");
+    }
+    ~PrivateStatusNotifierTray()
+    {
+        QDBusConnection::disconnectFromBus("nuv-private-sni-tray");
+        if (!m_dir.isEmpty())
+            QProcess::execute(QStringLiteral(NUV_TRAY_SUPPORT_DIR) + "/stop-tray.sh", {m_dir});
+    }
+
+    bool isRunning() const { return !m_dir.isEmpty() && m_connection.isConnected(); }
+    QString display() const { return m_display; }
+    QString bus() const { return m_bus; }
+
+    // The value of a D-Bus property, or an invalid variant.
+    QVariant property(const QString& service, const QString& path, const QString& interface,
+                      const QString& name) const
+    {
+        QDBusMessage get =
+            QDBusMessage::createMethodCall(service, path, "org.freedesktop.DBus.Properties", "Get");
+        get << interface << name;
+        const QDBusMessage reply = m_connection.call(get, QDBus::Block, waitMs);
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().isEmpty())
+            return {};
+        return qvariant_cast<QDBusVariant>(reply.arguments().first()).variant();
+    }
+
+    // The one item the watcher lists, as its bus name.
+    QString item() const
+    {
+        const QStringList items =
+            property("org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
+                     "org.kde.StatusNotifierWatcher", "RegisteredStatusNotifierItems")
+                .toStringList();
+        return items.size() == 1 ? items.first().section('/', 0, 0) : QString();
+    }
+
+    // The items of the menu that the item exports, read as a host reads them, one line each:
+    // the label, then what differs from an enabled plain item; "---" for a separator.
+    QStringList menuItems(const QString& item, const QString& menuPath) const
+    {
+        QDBusMessage getLayout =
+            QDBusMessage::createMethodCall(item, menuPath, "com.canonical.dbusmenu", "GetLayout");
+        getLayout << 0 << -1 << QStringList();
+        const QDBusMessage reply = m_connection.call(getLayout, QDBus::Block, waitMs);
+        if (reply.type() != QDBusMessage::ReplyMessage || reply.arguments().size() != 2)
+            return {"no layout: " + reply.errorMessage()};
+        QStringList lines;
+        const QDBusArgument root = qvariant_cast<QDBusArgument>(reply.arguments().at(1));
+        root.beginStructure();
+        int id = 0;
+        QVariantMap properties;
+        root >> id >> properties;
+        root.beginArray();
+        while (!root.atEnd()) {
+            QDBusVariant child;
+            root >> child;
+            lines << describe(qvariant_cast<QDBusArgument>(child.variant()));
+        }
+        root.endArray();
+        root.endStructure();
+        return lines;
+    }
+
+private:
+    static QString describe(const QDBusArgument& node)
+    {
+        int id = 0;
+        QVariantMap properties;
+        node.beginStructure();
+        node >> id >> properties;
+        node.beginArray();
+        const bool hasChildren = !node.atEnd();
+        while (!node.atEnd()) {
+            QDBusVariant child;
+            node >> child;
+        }
+        node.endArray();
+        node.endStructure();
+        if (properties.value("type").toString() == "separator")
+            return "---";
+        QString line = properties.value("label").toString();
+        if (!properties.value("enabled", true).toBool())
+            line += " [disabled]";
+        if (!properties.value("visible", true).toBool())
+            line += " [hidden]";
+        if (properties.contains("toggle-type"))
+            line += QString(" [%1 %2]")
+                        .arg(properties.value("toggle-type").toString(),
+                             properties.value("toggle-state").toInt() == 1 ? "on" : "off");
+        if (hasChildren)
+            line += " [submenu]";
+        return line;
+    }
+
+    QString m_display;
+    QString m_bus;
+    QString m_dir;
+    QDBusConnection m_connection{QString()};
+};
+
+} // namespace
+
+// The host draws the item's own menu on a real right click: the items as they are at that
+// moment, and a chosen item runs its action; no right-press callback comes, so the owner
+// opens no second menu.
+TEST(StatusNotifierTray, HostDrawsTheExportedMenuAndItsItemsRunTheirActions)
+{
+    NEED_SERVICE("NUV_TEST_SNI", "a StatusNotifierItem tray (gtk-sni-tray-standalone)");
+    PrivateStatusNotifierTray tray;
+    ASSERT_TRUE(tray.isRunning()) << "start-sni-tray.sh did not start a tray of its own";
+    TrayProbe probe(tray.display(), tray.bus());
+    ASSERT_TRUE(probe.waitUntilInTray());
+    const std::optional<QPoint> icon = findIcon(tray.display());
+    ASSERT_TRUE(icon) << "the icon's picture is not on the screen";
+
+    QString item;
+    QElapsedTimer clock;
+    clock.start();
+    while (item.isEmpty() && clock.elapsed() < waitMs)
+        item = tray.item();
+    ASSERT_FALSE(item.isEmpty()) << "the watcher lists no item";
+    const QString menuPath =
+        qvariant_cast<QDBusObjectPath>(
+            tray.property(item, "/StatusNotifierItem", "org.kde.StatusNotifierItem", "Menu"))
+            .path();
+    ASSERT_EQ(menuPath, "/MenuBar") << "the item exports no menu";
+    EXPECT_EQ(tray.menuItems(item, menuPath),
+              (QStringList{"First", "Off [disabled]", "Mark [checkmark on]", "---", "Flip"}));
+
+    click(tray.display(), *icon, {"3"});
+    ASSERT_TRUE(probe.waitForLine("menu-opened", waitMs)) << "the host drew no menu";
+    // The first sensitive item, then past the disabled one and the separator to "Flip".
+    runTool(tray.display(), "xdotool", {"key", "--delay", "100", "Down", "Down", "Down", "Return"});
+    EXPECT_TRUE(probe.waitForLine("chose Flip", waitMs)) << "the host's menu did not run Flip";
+    EXPECT_FALSE(probe.callbacks(settleMs).contains("204")) << "a right-press callback came too";
+    EXPECT_EQ(tray.menuItems(item, menuPath),
+              (QStringList{"First", "Off", "Mark [checkmark off]", "---", "Flip"}));
 }

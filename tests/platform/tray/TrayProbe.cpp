@@ -1,10 +1,13 @@
 // A program with one tray icon, for the tests that click it in a real tray. It prints
 // "in-tray" once the icon is in a tray, then one "callback <uID> <mouse message>" line
-// for each callback, in hex.
+// for each callback, in hex. Its icon has a menu for the tray to draw: "menu-opened" when
+// the menu is about to show, "chose <item>" when an item runs. The probe never opens the
+// menu itself. "Flip" flips the check mark of "Mark" and the enabled state of "Off".
 #include "platform/tray/LoadIcon.h"
 #include "platform/tray/TrayIconHost.h"
 
 #include <QApplication>
+#include <QMenu>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
@@ -15,6 +18,29 @@ int main(int argc, char** argv)
     app.setQuitOnLastWindowClosed(false);
     QWidget window;
     nuv::TrayIconHost host;
+
+    QMenu menu;
+    menu.addAction(QStringLiteral("First"));
+    QAction* off = menu.addAction(QStringLiteral("Off"));
+    off->setEnabled(false);
+    QAction* mark = menu.addAction(QStringLiteral("Mark"));
+    mark->setCheckable(true);
+    mark->setChecked(true);
+    menu.addSeparator();
+    QAction* flip = menu.addAction(QStringLiteral("Flip"));
+    QObject::connect(flip, &QAction::triggered, [=] {
+        mark->setChecked(!mark->isChecked());
+        off->setEnabled(!off->isEnabled());
+    });
+    QObject::connect(&menu, &QMenu::aboutToShow, [] {
+        std::printf("menu-opened\n");
+        std::fflush(stdout);
+    });
+    QObject::connect(&menu, &QMenu::triggered, [](QAction* item) {
+        std::printf("chose %s\n", qPrintable(item->text()));
+        std::fflush(stdout);
+    });
+    host.setContextMenu(&menu);
 
     nuv::NotifyIconData data;
     data.cbSize = nuv::NOTIFYICONDATA_V1_SIZE;
