@@ -1,6 +1,6 @@
 #pragma once
 
-#include "Pop3FixtureServer.h"
+#include "tests/support/pop3/Pop3FixtureServer.h"
 
 namespace nuv::demo {
 

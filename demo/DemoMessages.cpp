@@ -16,20 +16,20 @@ struct Sample
 };
 
 const Sample samples[] = {
-    {185, "Ada Hartmann <ada.hartmann@example.org>", "Welcome to the demo mailbox", "",
+    {185, "Ada Hartmann <ada@example.org>", "Welcome to the demo mailbox", "",
      "This mailbox runs on 127.0.0.1 for as long as Nuv does.\r\n"
      "Put your own server on the Server Info page and press Update to leave it.\r\n"},
-    {142, "Carlos Mendes <carlos.mendes@example.com>",
+    {142, "Carlos Mendes <carlos@example.com>",
      "Minutes of Tuesday's planning meeting:\r\n next steps for the spring release", "",
      "Attached are the minutes; comments by Friday, please.\r\n"},
-    {97, "=?UTF-8?Q?J=C3=BCrgen_Wei=C3=9F?= <juergen.weiss@example.net>",
+    {97, "=?UTF-8?Q?J=C3=BCrgen_Wei=C3=9F?= <juergen@example.net>",
      "=?UTF-8?B?R3LDvMOfZSBhdXMgS8O2bG4g4oCTIGRpZSBGb3RvcyBzaW5kIGRh?=", "",
      "Die Fotos vom Wochenende liegen im gemeinsamen Ordner.\r\n"},
-    {54, "=?ISO-8859-1?Q?=C9lodie_Girard?= <elodie.girard@example.net>",
+    {54, "=?ISO-8859-1?Q?=C9lodie_Girard?= <elodie@example.net>",
      "=?ISO-8859-1?Q?Caf=E9_et_croissants_=E0_10_h?=", "", "Rendez-vous dans la petite salle.\r\n"},
-    {21, "Operations <ops@example.com>", "Urgent: the mail server certificate expires today",
+    {21, "Operations <ops@example.com>", "Urgent: certificate expires today",
      "X-Priority: 1 (Highest)\r\n", "Please renew it before 18:00.\r\n"},
-    {6, "Mia Svensson <mia.svensson@example.org>", "Re: Lunch on Friday?", "",
+    {6, "Mia Svensson <mia@example.org>", "Lunch on Friday?", "",
      "Friday works for me. Noon at the usual place?\r\n"},
 };
 

@@ -1,4 +1,4 @@
-#include "DemoCheck.h"
+#include "tests/demo/DemoCheck.h"
 
 #include "platform/pop3/TPOP.h"
 

@@ -1,6 +1,6 @@
 #include "demo/DemoMailbox.h"
-#include "DemoCheck.h"
 #include "demo/DemoMessages.h"
+#include "tests/demo/DemoCheck.h"
 
 #include <QDateTime>
 #include <gtest/gtest.h>
@@ -32,14 +32,13 @@ TEST(DemoMailbox, CheckGetsEverySampleWithDecodedHeaders)
         const char* from;
         const char* priority;
     } expected[] = {
-        {"Welcome to the demo mailbox", "Ada Hartmann <ada.hartmann@example.org>", ""},
+        {"Welcome to the demo mailbox", "Ada Hartmann <ada@example.org>", ""},
         {"Minutes of Tuesday's planning meeting: next steps for the spring release",
-         "Carlos Mendes <carlos.mendes@example.com>", ""},
-        {"Grüße aus Köln – die Fotos sind da", "Jürgen Weiß <juergen.weiss@example.net>", ""},
-        {"Café et croissants à 10 h", "Élodie Girard <elodie.girard@example.net>", ""},
-        {"Urgent: the mail server certificate expires today", "Operations <ops@example.com>",
-         "1 (Highest)"},
-        {"Re: Lunch on Friday?", "Mia Svensson <mia.svensson@example.org>", ""},
+         "Carlos Mendes <carlos@example.com>", ""},
+        {"Grüße aus Köln – die Fotos sind da", "Jürgen Weiß <juergen@example.net>", ""},
+        {"Café et croissants à 10 h", "Élodie Girard <elodie@example.net>", ""},
+        {"Urgent: certificate expires today", "Operations <ops@example.com>", "1 (Highest)"},
+        {"Lunch on Friday?", "Mia Svensson <mia@example.org>", ""},
     };
     QDateTime previous;
     for (int i = 0; i < 6; ++i) {

@@ -1,9 +1,9 @@
-#include "DemoCheck.h"
 #include "demo/DemoState.h"
 #include "platform/ini/IniFile.h"
 #include "platform/protect/KeyFileStore.h"
 #include "platform/protect/PasswordSealer.h"
 #include "platform/protect/SecretServiceKeyStore.h"
+#include "tests/demo/DemoCheck.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
