@@ -26,11 +26,17 @@ void logLine(const QString& text)
     std::fflush(stderr);
 }
 
+// Any local program can connect: what it sends reaches the log only as short printable text.
 QString shownCommand(const QByteArray& line)
 {
     if (line.left(5).toUpper() == "PASS ")
         return QStringLiteral("PASS ********");
-    return QString::fromUtf8(line);
+    QByteArray shown = line.left(80);
+    for (char& c : shown)
+        if (c < 0x20 || c > 0x7e)
+            c = '?';
+    return QString::fromLatin1(shown) +
+           (line.size() > shown.size() ? QStringLiteral("...") : QString());
 }
 
 } // namespace
