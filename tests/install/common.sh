@@ -1,0 +1,45 @@
+# Shared by the install tests: a work directory and the processes a test started, both
+# removed at exit; failure reports; an ordinary user (nobody) when the tests run as root.
+#   . common.sh
+work=$(mktemp -d "${TMPDIR:-/tmp}/nuv-install.XXXXXX")
+# Searchable by the ordinary user the tests switch to.
+chmod 755 "$work"
+pids=()
+cleanup() {
+    for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+    echo "FAIL: $*"
+    exit 1
+}
+# setpriv executes the command in place, so $! of a background run is the command itself.
+if [ "$(id -u)" -eq 0 ]; then
+    as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups --)
+    give_to_user() { chown -R nobody:nogroup "$@"; }
+else
+    as_user=()
+    give_to_user() { :; }
+fi
+# Runs the command until it succeeds, for at most ten seconds.
+wait_until() {
+    for _ in $(seq 100); do
+        "$@" && return 0
+        sleep 0.1
+    done
+    return 1
+}
+# Starts the POP3 server on a free port; sets server_port and server_log.
+start_pop3_server() {
+    server_log=$work/pop3-commands
+    python3 "$(dirname "${BASH_SOURCE[0]}")/pop3-server.py" "$work/pop3-port" "$server_log" &
+    pids+=($!)
+    wait_until test -s "$work/pop3-port" || fail "the POP3 server did not start"
+    server_port=$(cat "$work/pop3-port")
+}
+# Settings that send the start-up check to that server.
+write_settings() {
+    printf '[POP3Client]\nFrequency=60\nApplication=\nServer=127.0.0.1:%s\nUser=%s\nPassword=pw\nSound=None\nAnimation=False\n' \
+        "$server_port" "$2" >"$1"
+}

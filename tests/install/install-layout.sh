@@ -1,0 +1,72 @@
+#!/usr/bin/env bash
+# A per-user install into a prefix with blanks and shell characters in its path: the
+# program, launcher, icons and desktop entry where the desktop looks for them, and the
+# autostart entry written on request, by the launcher and by the install itself.
+#   install-layout.sh BUILD_DIR
+set -euo pipefail
+build=$1
+. "$(dirname "$0")/common.sh"
+
+prefix="$work/my \$HOME's apps"
+cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 ||
+    fail "the install failed: $(cat "$work/install.log")"
+
+for program in lib/nuv/nuv bin/nuv; do
+    [ -x "$prefix/$program" ] || fail "no executable $program"
+done
+for size in 16 32 48; do
+    icon=$prefix/share/icons/hicolor/${size}x$size/apps/nuv.png
+    [ -f "$icon" ] || fail "no $size px icon"
+    actual=$(python3 -c 'import struct, sys; d = open(sys.argv[1], "rb").read(24)
+assert d[:8] == b"\x89PNG\r\n\x1a\n"; print("%dx%d" % struct.unpack(">II", d[16:24]))' "$icon") ||
+        fail "the $size px icon is no PNG"
+    [ "$actual" = "${size}x$size" ] || fail "the $size px icon is $actual"
+done
+
+entry=$prefix/share/applications/nuv.desktop
+[ -f "$entry" ] || fail "no desktop entry"
+if command -v desktop-file-validate >/dev/null; then
+    desktop-file-validate "$entry" || fail "desktop-file-validate rejects the entry"
+else
+    echo "desktop-file-validate is missing (desktop-file-utils): the entry's syntax is not validated"
+fi
+for line in Type=Application Name=Nuv "Comment=A POP3 Client" Icon=nuv "Categories=Network;Email;"; do
+    grep -qxF "$line" "$entry" || fail "the entry lacks $line"
+done
+# Exec, unescaped and split as a launcher does, is the launcher alone.
+exec_args=$(python3 -c '
+import re, sys
+value = next(l[5:] for l in open(sys.argv[1]).read().splitlines() if l.startswith("Exec="))
+value = re.sub(r"\\(.)", lambda m: {"s": " ", "n": "\n", "t": "\t", "r": "\r"}.get(m[1], m[1]), value)
+args, current, quoted, i = [], "", False, 0
+while i < len(value):
+    c = value[i]
+    if quoted and c == "\\":
+        i += 1; current += value[i]
+    elif c == "\"":
+        quoted = not quoted
+    elif c == " " and not quoted:
+        args.append(current); current = ""
+    else:
+        current += c
+    i += 1
+args.append(current)
+print("\0".join(args), end="")' "$entry" | tr '\0' '\n')
+[ "$exec_args" = "$prefix/bin/nuv" ] || fail "Exec runs [$exec_args], not the launcher"
+
+# The launcher's switch.
+export XDG_CONFIG_HOME="$work/config"
+"$prefix/bin/nuv" --autostart on >/dev/null || fail "--autostart on failed"
+cmp -s "$entry" "$XDG_CONFIG_HOME/autostart/nuv.desktop" || fail "--autostart on wrote no copy of the entry"
+"$prefix/bin/nuv" --autostart off >/dev/null || fail "--autostart off failed"
+[ ! -e "$XDG_CONFIG_HOME/autostart/nuv.desktop" ] || fail "--autostart off left the entry"
+status=0
+"$prefix/bin/nuv" --autostart maybe 2>/dev/null || status=$?
+[ "$status" -eq 2 ] || fail "--autostart maybe was not refused as a usage error"
+
+# The install's own option, in the same install script.
+export XDG_CONFIG_HOME="$work/config at install"
+cmake -DNUV_AUTOSTART=ON -DCMAKE_INSTALL_PREFIX="$prefix" -P "$build/cmake_install.cmake" \
+    >"$work/install.log" 2>&1 || fail "the install with NUV_AUTOSTART=ON failed: $(cat "$work/install.log")"
+cmp -s "$entry" "$XDG_CONFIG_HOME/autostart/nuv.desktop" || fail "NUV_AUTOSTART=ON wrote no autostart entry"
+echo "PASS: layout, icons, desktop entry, autostart"
