@@ -18,8 +18,9 @@ namespace {
 
 constexpr short noProtocolState = 0;
 // Bounds the socket's own buffer, so a fast server cannot make the client hold a large part
-// of a message; each read becomes at most one data chunk.
-constexpr qint64 readBufferSize = 256 * 1024;
+// of a message; each read becomes at most one data chunk. Chunks of this size stay below the
+// allocator's threshold for mapping fresh pages, so a long transfer reuses the same memory.
+constexpr qint64 readBufferSize = 64 * 1024;
 
 QString serverText(const QByteArray& line)
 {
@@ -392,7 +393,8 @@ void TPOP::socketReadyRead()
 {
     if (!m_socket)
         return;
-    const QByteArray bytes = m_socket->readAll();
+    // One allocation of the exact size; readAll() would first grow its result by a chunk.
+    const QByteArray bytes = m_socket->read(m_socket->bytesAvailable());
     if (bytes.isEmpty())
         return;
     if (m_timer.isActive())
