@@ -22,7 +22,8 @@ touch "$work/before-runs"
 # Runs the launcher until the copy it names has started; prints nothing, sets copy.
 start_copy() {
     copy=$1/nuv/program/nuv
-    "${as_user[@]}" env "${@:2}" HOME="$home" QT_QPA_PLATFORM=offscreen \
+    # The test script's own data and runtime directories are not this user's.
+    "${as_user[@]}" env -u XDG_DATA_HOME -u XDG_RUNTIME_DIR "${@:2}" HOME="$home" QT_QPA_PLATFORM=offscreen \
         DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent "$stage/usr/bin/nuv" >"$work/nuv.log" 2>&1 &
     local pid=$!
     pids+=("$pid")
