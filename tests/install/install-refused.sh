@@ -7,6 +7,9 @@ build=$1
 source=$2
 . "$(dirname "$0")/common.sh"
 
+"${as_user[@]}" cat "$build/cmake_install.cmake" "$source/packaging/RequireWritablePrefix.cmake" \
+    >/dev/null 2>&1 || fail "the user nobody cannot read the build tree $build or the sources $source"
+
 # Cases: a prefix the user cannot write to, and a writable prefix whose program directory
 # is left from an install by someone else.
 mkdir -p "$work/theirs" "$work/mine/lib/nuv"
