@@ -718,6 +718,8 @@ void TPOP::sessionReady()
 void TPOP::sendCommand(const QByteArray& command, const QString& waitingFor)
 {
     m_socket->write(command + "\r\n");
+    // Sent now rather than on the next turn of the loop: the server waits for each command.
+    m_socket->flush();
     m_waitingFor = waitingFor;
     restartTimer(m_timeBounds.response);
 }
@@ -752,6 +754,7 @@ void TPOP::startQuit()
     m_phase = Phase::Quitting;
     m_reader.clear();
     m_socket->write("QUIT\r\n");
+    m_socket->flush();
     m_waitingFor = QStringLiteral("the answer to QUIT");
     restartTimer(m_timeBounds.quit);
 }
