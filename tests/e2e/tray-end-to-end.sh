@@ -1,119 +1,296 @@
 #!/usr/bin/env bash
-# Runs the built nuv on a display of its own with an XEmbed tray (trayer) and uses it as a
-# person would: the icon appears, a right press opens the tray menu, a double click starts
-# a check, and the menu's "Close" ends the program and takes the icon away.
-#   tray-end-to-end.sh NUV_BINARY TRAY_SUPPORT_DIR
+# Installs nuv into a directory of its own and uses the installed program as a person would,
+# on a display of its own with a real tray and a window manager that draws close boxes,
+# against a mailbox of its own on the test Dovecot:
+#   the icon appears and the start-up check runs; a right press on the icon opens the tray
+#   menu; "Options..." shows the window on the Headers page; the window's close box hides
+#   it and writes pop3c.ini beside the program; a double click on the icon checks again;
+#   "Close" ends the program and takes the icon away.
+#   tray-end-to-end.sh xembed|sni BUILD_DIR SHOW_LAYOUT SUPPORT_DIR
+# xembed: trayer. sni: gtk-sni-tray-standalone with its own watcher on a session bus of its
+# own. SHOW_LAYOUT is nuv_show_layout, which draws the references for the page check.
+# Needs the test Dovecot (NUV_TEST_DOVECOT_DIR, from scripts/with-test-services).
 set -euo pipefail
-nuv=$1
-support=$2
+kind=$1
+build=$2
+show_layout=$3
+support=$4
 
-for tool in Xvfb trayer xdotool xwininfo python3; do
-    if ! command -v "$tool" >/dev/null; then
-        echo "missing $tool"
-        [ "${NUV_TEST_SERVICES:-}" = 1 ] && exit 1 || exit 77
-    fi
+skip_or_fail() {
+    echo "$*"
+    [ "${NUV_TEST_SERVICES:-}" = 1 ] && exit 1 || exit 77
+}
+case $kind in
+xembed) tray_tool=trayer tray_class=panel ;;
+sni) tray_tool="gtk-sni-tray-standalone gnome-keyring-daemon" tray_class=gtk-sni-tray-standalone ;;
+*) echo "usage: $0 xembed|sni BUILD_DIR SHOW_LAYOUT SUPPORT_DIR" >&2; exit 2 ;;
+esac
+for tool in Xvfb openbox $tray_tool xdotool xwininfo xprop import convert compare cmake \
+    dbus-daemon dbus-send; do
+    command -v "$tool" >/dev/null || skip_or_fail "missing $tool"
 done
+[ -n "${NUV_TEST_DOVECOT_DIR:-}" ] && [ -n "${NUV_TEST_DOVECOT_PLAIN_HOST:-}" ] ||
+    skip_or_fail "no test Dovecot (NUV_TEST_DOVECOT_DIR, NUV_TEST_DOVECOT_PLAIN_HOST are not set)"
 
-work=$(mktemp -d "${TMPDIR:-/tmp}/nuv-e2e.XXXXXX")
-listener_pid=
+work=$(mktemp -d "${TMPDIR:-/tmp}/nuv-e2e-$kind.XXXXXX")
 nuv_pid=
+wm_pid=
+keyring_pid=
 tray_dir=
 cleanup() {
     [ -n "$nuv_pid" ] && kill "$nuv_pid" 2>/dev/null || true
-    [ -n "$listener_pid" ] && kill "$listener_pid" 2>/dev/null || true
-    [ -n "$tray_dir" ] && "$support/stop-tray.sh" "$tray_dir" >/dev/null 2>&1 || true
+    [ -n "$keyring_pid" ] && kill "$keyring_pid" 2>/dev/null || true
+    [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
+    [ -n "$tray_dir" ] && "$support/tray/stop-tray.sh" "$tray_dir" >/dev/null 2>&1 || true
+    [ -d "$work/x" ] && "$support/tray/stop-tray.sh" "$work/x" >/dev/null 2>&1 || true
     rm -rf "$work"
 }
 trap cleanup EXIT
 fail() {
-    echo "FAIL: $*"
+    echo "FAIL ($kind): $*"
+    [ -f "$work/nuv.log" ] && sed 's/^/nuv: /' "$work/nuv.log"
+    import -window root "${TMPDIR:-/tmp}/nuv-e2e-$kind-failed.png" 2>/dev/null &&
+        echo "the screen: ${TMPDIR:-/tmp}/nuv-e2e-$kind-failed.png"
     exit 1
 }
+# poll SECONDS COMMAND...: runs COMMAND until it succeeds, for at most SECONDS.
+poll() {
+    local deadline=$((SECONDS + $1))
+    shift
+    until "$@"; do
+        [ "$SECONDS" -lt "$deadline" ] || return 1
+        sleep 0.1
+    done
+}
 
-# A server that notes every connection and closes it at once: each check that starts shows
-# up as one line, and ends quickly with an error.
-python3 - "$work/connections" "$work/port" <<'PY' &
-import socket, sys
-server = socket.socket()
-server.bind(("127.0.0.1", 0))
-server.listen(8)
-open(sys.argv[2], "w").write(str(server.getsockname()[1]))
-while True:
-    connection, _ = server.accept()
-    with open(sys.argv[1], "a") as log:
-        log.write("connect\n")
-    connection.close()
-PY
-listener_pid=$!
-for _ in $(seq 50); do [ -s "$work/port" ] && break; sleep 0.1; done
-[ -s "$work/port" ] || fail "the listener did not start"
-connections() { [ -f "$work/connections" ] && wc -l <"$work/connections" || echo 0; }
+# The program as a user installs it: <prefix>/lib/nuv/nuv, with pop3c.ini beside it.
+install_nuv() {
+    HOME="$work/home" cmake --install "$build" --prefix "$1" >"$work/install.log" 2>&1 ||
+        fail "cmake --install failed: $(cat "$work/install.log")"
+}
 
-unset DISPLAY
-eval "$("$support/start-xembed-tray.sh")"
+# A mailbox of three messages.
+user=e2e-$kind-$$
+password=pw-$$
+maildir=$("$support/dovecot/dovecot-add-user.sh" "$NUV_TEST_DOVECOT_DIR" "$user" "$password")
+for n in 1 2 3; do
+    printf 'From: Sender %s <sender%s@example.org>\r\nSubject: Message %s\r\nDate: Tue, 22 Dec 2026 10:0%s:00 +0000\r\n\r\nBody %s\r\n' \
+        "$n" "$n" "$n" "$n" "$n" >"$maildir/tmp/$n.eml"
+    chmod 0644 "$maildir/tmp/$n.eml"
+    mv "$maildir/tmp/$n.eml" "$maildir/new/$n.eml"
+done
+# The sessions that the server ended for this user, one line each with its command counts.
+sessions() { grep -a "($user)<" "$NUV_TEST_DOVECOT_DIR/dovecot.log" | grep 'Logged out' || true; }
+session_count() { sessions | wc -l; }
+at_least_sessions() { [ "$(session_count)" -ge "$1" ]; }
+
+mkdir "$work/x" "$work/home"
+display=$("$support/tray/start-xvfb.sh" "$work/x") || fail "Xvfb did not start"
+export DISPLAY=$display
+
+# The tab strip of each page, drawn by the bare layout alone on this display before anything
+# else is on it; the program's window is told apart by these.
+tab_strip=389x20+17+15
+for page in 0 1 2 3 4; do
+    coproc SHOW { exec "$show_layout" "$page" /usr/share/wine/fonts/ms_sans_serif.ttf 2>/dev/null; }
+    read -r x y _ _ <&"${SHOW[0]}"
+    import -window root -crop "389x20+$((x + 17))+$((y + 15))" +repage "$work/page-$page.png"
+    kill "$SHOW_PID"
+    wait "$SHOW_PID" 2>/dev/null || true
+done
+
+case $kind in
+xembed)
+    eval "$("$support/tray/start-xembed-tray.sh" "$display")"
+    # No session bus: Qt takes the XEmbed tray.
+    nuv_bus=unix:path=/nonexistent
+    ;;
+sni)
+    eval "$(env -u NUV_TRAY_SESSION_BUS "$support/tray/start-sni-tray.sh" "$display")"
+    nuv_bus=$DBUS_SESSION_BUS_ADDRESS
+    # The desktop's keyring on the same bus, unlocked, as a desktop session has it.
+    mkdir -m 700 "$work/run"
+    printf 'nuv-test' | XDG_RUNTIME_DIR="$work/run" XDG_DATA_HOME="$work/home/.local/share" \
+        gnome-keyring-daemon --foreground --unlock --components=secrets >"$work/keyring.log" 2>&1 &
+    keyring_pid=$!
+    keyring_up() {
+        dbus-send --session --print-reply --dest=org.freedesktop.DBus / \
+            org.freedesktop.DBus.NameHasOwner string:org.freedesktop.secrets 2>/dev/null |
+            grep -q 'boolean true'
+    }
+    poll 10 keyring_up || fail "gnome-keyring-daemon did not start: $(cat "$work/keyring.log")"
+    ;;
+esac
 tray_dir=$NUV_TRAY_DIR
+# The tray's window, once mapped: the widest one of its class (a toolkit may map tiny helper
+# windows too).
+tray_geometry() {
+    local window
+    read -r tray_w tray_h tray_x tray_y < <(
+        for window in $(xdotool search --onlyvisible --classname "^$tray_class\$" 2>/dev/null); do
+            xwininfo -id "$window" | awk '/Absolute upper-left X/ {x=$NF}
+                /Absolute upper-left Y/ {y=$NF} /Width:/ {w=$NF} /Height:/ {h=$NF}
+                END {print w, h, x, y}'
+        done | sort -n -r | head -n1)
+}
+# The tray comes up before the window manager, which then takes it over and may move it.
+poll 10 tray_geometry || fail "no tray window"
+# A window manager with a close box at the right end of every title bar.
+cat >"$work/openbox.xml" <<'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+<openbox_config xmlns="http://openbox.org/3.4/rc">
+  <theme><name>Clearlooks</name><titleLayout>LC</titleLayout></theme>
+  <desktops><number>1</number></desktops>
+  <focus><focusNew>yes</focusNew><followMouse>no</followMouse></focus>
+</openbox_config>
+XML
+openbox --sm-disable --config-file "$work/openbox.xml" </dev/null >"$work/openbox.log" 2>&1 &
+wm_pid=$!
+poll 10 xprop -root _NET_SUPPORTING_WM_CHECK >/dev/null 2>&1 || fail "openbox did not start"
 
-mkdir "$work/app" "$work/home"
-cp "$nuv" "$work/app/nuv"
-printf '[POP3Client]\nFrequency=60\nApplication=\nServer=127.0.0.1:%s\nUser=ann\nPassword=pw\nSound=None\nAnimation=False\n' \
-    "$(cat "$work/port")" >"$work/app/pop3c.ini"
-# No session bus: Qt takes the XEmbed tray.
-HOME="$work/home" DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent "$work/app/nuv" \
-    >"$work/nuv.log" 2>&1 &
+tray_settled_at=
+tray_settled() {
+    tray_geometry || return 1
+    local now="$tray_w $tray_h $tray_x $tray_y"
+    [ "$now" = "$tray_settled_at" ] && return 0
+    tray_settled_at=$now
+    sleep 0.3
+    return 1
+}
+poll 10 tray_settled || fail "the tray did not come to rest under the window manager"
+tray_shot() { import -window root -crop "${tray_w}x${tray_h}+$tray_x+$tray_y" +repage "$1"; }
+tray_shot "$work/tray-empty.png"
+
+prefix="$work/prefix"
+install_nuv "$prefix"
+program="$prefix/lib/nuv/nuv"
+[ -x "$program" ] || fail "the install made no $program"
+ini="$prefix/lib/nuv/pop3c.ini"
+# The plain address, where the server offers no STLS: the TLS paths have tests of their own.
+printf '[POP3Client]\nFrequency=60\nApplication=\nServer=%s:%s\nUser=%s\nPassword=%s\nSound=None\nAnimation=False\nDeletion=False\nFrom=True\nDate=True\nPriority=False\n' \
+    "$NUV_TEST_DOVECOT_PLAIN_HOST" "$NUV_TEST_DOVECOT_PORT" "$user" "$password" >"$ini"
+cp "$ini" "$work/ini-before"
+
+HOME="$work/home" XDG_DATA_HOME="$work/home/.local/share" XDG_CONFIG_HOME="$work/home/.config" \
+    DBUS_SESSION_BUS_ADDRESS=$nuv_bus QT_QPA_PLATFORM=xcb "$program" >"$work/nuv.log" 2>&1 &
 nuv_pid=$!
 
-# The icon: the window named nuv that trayer has docked in its panel.
-icon_centre() {
-    local panel
-    panel=$(xdotool search --classname '^panel$' | head -n1)
-    xwininfo -tree -id "$panel" | awk '/"nuv": \("nuv" "nuv"\)/ {
-        split($(NF-1), size, "x"); sub(/^\+/, "", $NF); split($NF, at, "+");
-        print at[1] + int(size[1] / 2), at[2] + int(size[2] / 2); exit }'
+# The icon: what has changed in the tray since the program started.
+icon_box() {
+    tray_shot "$work/tray-now.png"
+    local box
+    box=$(convert "$work/tray-empty.png" "$work/tray-now.png" -compose difference -composite \
+        -colorspace gray -threshold 0 -format '%@' info: 2>/dev/null)
+    [[ $box =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || return 1
+    [ "${BASH_REMATCH[1]}" -ge 8 ] && [ "${BASH_REMATCH[2]}" -ge 8 ] || return 1
+    icon_x=$((tray_x + BASH_REMATCH[3] + BASH_REMATCH[1] / 2))
+    icon_y=$((tray_y + BASH_REMATCH[4] + BASH_REMATCH[2] / 2))
 }
-centre=
-for _ in $(seq 100); do
-    centre=$(icon_centre || true)
-    [ -n "$centre" ] && break
-    sleep 0.1
-done
-[ -n "$centre" ] || fail "no icon in the tray"
-read -r x y <<<"$centre"
+poll 20 icon_box || fail "no icon in the tray"
+poll 20 at_least_sessions 1 || fail "the start-up check did not reach the server"
 
-# The check at start-up.
-for _ in $(seq 50); do [ "$(connections)" -ge 1 ] && break; sleep 0.1; done
-[ "$(connections)" -eq 1 ] || fail "start-up did not check once (saw $(connections))"
-
+# Visible windows of a class that the window manager does not frame: menus and the icon.
+popup_windows() {
+    local window
+    for window in $(xdotool search --onlyvisible --class "^$1\$" 2>/dev/null); do
+        xwininfo -all -id "$window" 2>/dev/null | grep -q 'Override Redirect State: yes' &&
+            echo "$window"
+    done
+}
+# A menu of six items and two separators: taller than the icon and than a tool tip.
 menu_shown() {
-    for window in $(xdotool search --onlyvisible --class '^nuv$'); do
-        local name
-        name=$(xwininfo -id "$window" | sed -n 's/^xwininfo: Window id: [^ ]* "\(.*\)"$/\1/p')
-        local height
-        height=$(xwininfo -id "$window" | awk '/Height:/ {print $2}')
-        # The tray menu: six items and two separators, unlike the icon and the error box.
-        [ "$name" = nuv ] && [ "$height" -gt 100 ] && return 0
+    local window
+    for window in $(popup_windows "$1"); do
+        [ "$(xwininfo -id "$window" | awk '/Height:/ {print $2}')" -gt 100 ] && return 0
     done
     return 1
 }
+case $kind in
+xembed) menu_class=nuv ;;
+sni) menu_class=gtk-sni-tray-standalone ;;
+esac
+open_tray_menu() {
+    xdotool mousemove "$icon_x" "$icon_y" click 3
+    poll 10 menu_shown "$menu_class" || fail "a right press on the icon opened no tray menu"
+    # One menu only: the host's own on a StatusNotifierItem tray, none of the program's.
+    if [ "$kind" = sni ] && menu_shown nuv; then fail "the program opened a menu beside the host's"; fi
+}
 
-xdotool mousemove "$x" "$y" click 3
-for _ in $(seq 30); do menu_shown && break; sleep 0.1; done
-menu_shown || fail "a right press did not open the tray menu"
-xdotool key Escape
-sleep 0.5
+# The main window, once shown: its client area as "id x y".
+main_window() {
+    local window
+    for window in $(xdotool search --onlyvisible --class '^nuv$' 2>/dev/null); do
+        xwininfo -id "$window" | awk -v id="$window" '
+            /Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
+            /Width:/ {w=$NF} /Height:/ {h=$NF}
+            END {if (w == 420 && h == 295) {print id, x, y; found=1} exit !found}' && return 0
+    done
+    return 1
+}
+# The page whose tab strip the window shows, by the reference it differs least from.
+shown_page() {
+    local window x y
+    read -r window x y < <(main_window) || return 1
+    import -window root -crop "389x20+$((x + 17))+$((y + 15))" +repage "$work/tabs-now.png"
+    local page best=none best_diff=999999 diff
+    for page in 0 1 2 3 4; do
+        diff=$(compare -metric AE "$work/page-$page.png" "$work/tabs-now.png" null: 2>&1 || true)
+        [[ $diff =~ ^[0-9]+$ ]] || continue
+        if [ "$diff" -lt "$best_diff" ]; then best=$page best_diff=$diff; fi
+    done
+    # Nearly all of the strip's 7,780 pixels must agree.
+    [ "$best_diff" -le 200 ] && echo "$best"
+}
+shows_headers_page() { [ "$(shown_page)" = 0 ]; }
 
-# The failed first check left an error box open; a double click still starts a check.
-xdotool mousemove "$x" "$y" click --repeat 2 --delay 80 1
-for _ in $(seq 50); do [ "$(connections)" -ge 2 ] && break; sleep 0.1; done
-[ "$(connections)" -eq 2 ] || fail "a double click did not start a check (saw $(connections))"
+# Right press, then "Options...": the window on the Headers page.
+open_tray_menu
+xdotool key --delay 100 Down Down Down Return
+poll 10 main_window >/dev/null || fail "Options... did not show the window"
+poll 10 shows_headers_page || fail "the window shows page $(shown_page || echo '?'), not Headers"
 
-# Close from the tray menu: the fifth item.
-xdotool mousemove "$x" "$y" click 3
-for _ in $(seq 30); do menu_shown && break; sleep 0.1; done
-menu_shown || fail "the tray menu did not open again"
-xdotool key Down Down Down Down Down Return
-for _ in $(seq 50); do kill -0 "$nuv_pid" 2>/dev/null || break; sleep 0.1; done
-if kill -0 "$nuv_pid" 2>/dev/null; then fail "Close did not end the program"; fi
-wait "$nuv_pid" || fail "nuv exited with an error: $(cat "$work/nuv.log")"
+# The close box, at the right end of the title bar: the window hides and writes its settings.
+# The window manager may still be placing the window, so its place is taken once it holds.
+placed_at=
+window_settled() {
+    local now
+    now=$(main_window) || return 1
+    [ "$now" = "$placed_at" ] && return 0
+    placed_at=$now
+    sleep 0.3
+    return 1
+}
+poll 10 window_settled || fail "the window did not come to rest"
+read -r window x y <<<"$placed_at"
+read -r _ right top _ < <(xprop -id "$window" _NET_FRAME_EXTENTS | tr -d ',' | awk '{print $3, $4, $5, $6}')
+[ -n "$top" ] && [ "$top" -gt 4 ] || fail "the window manager drew no title bar"
+xdotool mousemove $((x + 420 + right - top / 2)) $((y - top / 2)) click 1
+window_hidden() { ! main_window >/dev/null; }
+poll 10 window_hidden || fail "the close box did not hide the window"
+ini_written() { ! cmp -s "$ini" "$work/ini-before"; }
+poll 10 ini_written || fail "closing the window did not write $ini"
+keys=$(sed -n 's/=.*//p' "$ini" | tr '\n' ' ')
+[ "$keys" = "Frequency Application Server User Password Sound Animation Deletion From Date Priority " ] ||
+    fail "pop3c.ini holds the keys: $keys"
+grep -qx "Password=$password" "$ini" && fail "the password was written in plain text"
+
+# A double click on the icon: a whole check, every message fetched and none deleted.
+xdotool mousemove "$icon_x" "$icon_y" click --repeat 2 --delay 80 1
+poll 20 at_least_sessions 2 || fail "a double click did not start a check"
+[ "$(session_count)" -eq 2 ] || fail "expected two sessions, the server saw $(session_count)"
+sessions | tail -n1 | grep -q 'retr=3/.*del=0/' ||
+    fail "the check did not fetch the three messages alone: $(sessions | tail -n1)"
+
+# "Close", the fifth item: the program ends and its icon goes.
+open_tray_menu
+xdotool key --delay 100 Down Down Down Down Down Return
+ended() { ! kill -0 "$nuv_pid" 2>/dev/null; }
+poll 10 ended || fail "Close did not end the program"
+wait "$nuv_pid" || fail "nuv exited with an error"
 nuv_pid=
-[ -z "$(icon_centre || true)" ] || fail "the icon stayed in the tray"
-echo "PASS: icon, tray menu, double-click check, Close"
+icon_gone() {
+    tray_shot "$work/tray-now.png"
+    compare -metric AE "$work/tray-empty.png" "$work/tray-now.png" null: >/dev/null 2>&1
+}
+poll 10 icon_gone || fail "the icon stayed in the tray"
+echo "PASS ($kind): installed program, icon, tray menu, Options... on Headers, close box writes settings, double-click check, Close"
