@@ -1,0 +1,45 @@
+#!/usr/bin/env bash
+# The installed program, started through its launcher on a display with a tray, keeps its
+# settings in pop3c.ini beside itself: its start-up check logs in as the file says, and
+# Update writes the file there again (the password sealed, every key present).
+#   installed-program-settings.sh BUILD_DIR SOURCE_DIR
+set -euo pipefail
+build=$1
+source=$2
+. "$(dirname "$0")/common.sh"
+
+for tool in Xvfb trayer xdotool xwininfo; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "missing $tool"
+        [ "${NUV_TEST_SERVICES:-}" = 1 ] && exit 1 || exit 77
+    fi
+done
+
+prefix=$work/prefix
+cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 ||
+    fail "the install failed: $(cat "$work/install.log")"
+settings=$prefix/lib/nuv/pop3c.ini
+start_pop3_server
+write_settings "$settings" beside-the-program
+mkdir "$work/home"
+
+# A display and tray of this test's own.
+unset DISPLAY
+eval "$("$source/tests/support/tray/start-xembed-tray.sh")"
+stop_tray() { "$source/tests/support/tray/stop-tray.sh" "$NUV_TRAY_DIR" >/dev/null 2>&1 || true; }
+trap 'stop_tray; cleanup' EXIT
+
+# No session bus: the sealing key goes to a key file in the temporary home.
+HOME=$work/home DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent "$prefix/bin/nuv" >"$work/nuv.log" 2>&1 &
+nuv_pid=$!
+pids+=("$nuv_pid")
+logged_in() { grep -qx "USER beside-the-program" "$server_log" 2>/dev/null; }
+wait_until logged_in || fail "no start-up check with the settings beside the program; its log: $(cat "$work/nuv.log")"
+[ "$(readlink "/proc/$nuv_pid/exe")" = "$prefix/lib/nuv/nuv" ] || fail "the launcher did not run the installed program"
+
+"$(dirname "$0")/save-settings.sh" || fail "could not reach Update through the tray"
+saved() { grep -q '^Password=nuv-sealed:' "$settings" && grep -qx 'Priority=False' "$settings"; }
+wait_until saved || fail "Update did not save the settings beside the program: $(cat "$settings")"
+grep -qx 'User=beside-the-program' "$settings" || fail "the saved settings lost the user: $(cat "$settings")"
+kill -0 "$nuv_pid" 2>/dev/null || fail "the program ended: $(cat "$work/nuv.log")"
+echo "PASS: the installed program reads and writes the settings beside it"
