@@ -8,24 +8,30 @@
 #   "Close" ends the program and takes the icon away.
 #   tray-end-to-end.sh xembed|sni BUILD_DIR SHOW_LAYOUT SUPPORT_DIR
 # xembed: trayer. sni: gtk-sni-tray-standalone with its own watcher on a session bus of its
-# own. SHOW_LAYOUT is nuv_show_layout, which draws the references for the page check.
-# Needs the test Dovecot (NUV_TEST_DOVECOT_DIR, from scripts/with-test-services).
+# own, with a keyring on it. SHOW_LAYOUT is nuv_show_layout, which draws the references for
+# telling the pages apart. Needs the test Dovecot (NUV_TEST_DOVECOT_DIR and the other
+# NUV_TEST_DOVECOT_* variables, from scripts/with-test-services).
 set -euo pipefail
 kind=$1
 build=$2
 show_layout=$3
 support=$4
+# shellcheck source=../support/tray/desktop.sh
+. "$support/tray/desktop.sh"
 
 skip_or_fail() {
     echo "$*"
     [ "${NUV_TEST_SERVICES:-}" = 1 ] && exit 1 || exit 77
 }
 case $kind in
-xembed) tray_tool=trayer tray_class=panel ;;
-sni) tray_tool="gtk-sni-tray-standalone gnome-keyring-daemon" tray_class=gtk-sni-tray-standalone ;;
+xembed) tray_tools=trayer tray_class=panel menu_class=nuv ;;
+sni)
+    tray_tools="gtk-sni-tray-standalone gnome-keyring-daemon"
+    tray_class=gtk-sni-tray-standalone menu_class=gtk-sni-tray-standalone
+    ;;
 *) echo "usage: $0 xembed|sni BUILD_DIR SHOW_LAYOUT SUPPORT_DIR" >&2; exit 2 ;;
 esac
-for tool in Xvfb openbox $tray_tool xdotool xwininfo xprop import convert compare cmake \
+for tool in Xvfb openbox $tray_tools xdotool xwininfo xprop import convert compare cmake \
     dbus-daemon dbus-send; do
     command -v "$tool" >/dev/null || skip_or_fail "missing $tool"
 done
@@ -53,15 +59,6 @@ fail() {
         echo "the screen: ${TMPDIR:-/tmp}/nuv-e2e-$kind-failed.png"
     exit 1
 }
-# poll SECONDS COMMAND...: runs COMMAND until it succeeds, for at most SECONDS.
-poll() {
-    local deadline=$((SECONDS + $1))
-    shift
-    until "$@"; do
-        [ "$SECONDS" -lt "$deadline" ] || return 1
-        sleep 0.1
-    done
-}
 
 # The program as a user installs it: <prefix>/lib/nuv/nuv, with pop3c.ini beside it.
 install_nuv() {
@@ -87,17 +84,8 @@ at_least_sessions() { [ "$(session_count)" -ge "$1" ]; }
 mkdir "$work/x" "$work/home"
 display=$("$support/tray/start-xvfb.sh" "$work/x") || fail "Xvfb did not start"
 export DISPLAY=$display
-
-# The tab strip of each page, drawn by the bare layout alone on this display before anything
-# else is on it; the program's window is told apart by these.
-tab_strip=389x20+17+15
-for page in 0 1 2 3 4; do
-    coproc SHOW { exec "$show_layout" "$page" /usr/share/wine/fonts/ms_sans_serif.ttf 2>/dev/null; }
-    read -r x y _ _ <&"${SHOW[0]}"
-    import -window root -crop "389x20+$((x + 17))+$((y + 15))" +repage "$work/page-$page.png"
-    kill "$SHOW_PID"
-    wait "$SHOW_PID" 2>/dev/null || true
-done
+# Before anything else is on the display.
+draw_tab_strips "$show_layout" "$work"
 
 case $kind in
 xembed)
@@ -122,44 +110,12 @@ sni)
     ;;
 esac
 tray_dir=$NUV_TRAY_DIR
-# The tray's window, once mapped: the widest one of its class (a toolkit may map tiny helper
-# windows too).
-tray_geometry() {
-    local window
-    read -r tray_w tray_h tray_x tray_y < <(
-        for window in $(xdotool search --onlyvisible --classname "^$tray_class\$" 2>/dev/null); do
-            xwininfo -id "$window" | awk '/Absolute upper-left X/ {x=$NF}
-                /Absolute upper-left Y/ {y=$NF} /Width:/ {w=$NF} /Height:/ {h=$NF}
-                END {print w, h, x, y}'
-        done | sort -n -r | head -n1)
-}
 # The tray comes up before the window manager, which then takes it over and may move it.
-poll 10 tray_geometry || fail "no tray window"
-# A window manager with a close box at the right end of every title bar.
-cat >"$work/openbox.xml" <<'XML'
-<?xml version="1.0" encoding="UTF-8"?>
-<openbox_config xmlns="http://openbox.org/3.4/rc">
-  <theme><name>Clearlooks</name><titleLayout>LC</titleLayout></theme>
-  <desktops><number>1</number></desktops>
-  <focus><focusNew>yes</focusNew><followMouse>no</followMouse></focus>
-</openbox_config>
-XML
-openbox --sm-disable --config-file "$work/openbox.xml" </dev/null >"$work/openbox.log" 2>&1 &
-wm_pid=$!
-poll 10 xprop -root _NET_SUPPORTING_WM_CHECK >/dev/null 2>&1 || fail "openbox did not start"
-
-tray_settled_at=
-tray_settled() {
-    tray_geometry || return 1
-    local now="$tray_w $tray_h $tray_x $tray_y"
-    [ "$now" = "$tray_settled_at" ] && return 0
-    tray_settled_at=$now
-    sleep 0.3
-    return 1
-}
-poll 10 tray_settled || fail "the tray did not come to rest under the window manager"
-tray_shot() { import -window root -crop "${tray_w}x${tray_h}+$tray_x+$tray_y" +repage "$1"; }
-tray_shot "$work/tray-empty.png"
+poll 10 tray_geometry "$tray_class" || fail "no tray window"
+start_window_manager "$work" || fail "openbox did not start"
+poll 10 settled tray_geometry_line "$tray_class" ||
+    fail "the tray did not come to rest under the window manager"
+tray_shot "$tray_class" "$work/tray-empty.png"
 
 prefix="$work/prefix"
 install_nuv "$prefix"
@@ -175,98 +131,33 @@ HOME="$work/home" XDG_DATA_HOME="$work/home/.local/share" XDG_CONFIG_HOME="$work
     DBUS_SESSION_BUS_ADDRESS=$nuv_bus QT_QPA_PLATFORM=xcb "$program" >"$work/nuv.log" 2>&1 &
 nuv_pid=$!
 
-# The icon: what has changed in the tray since the program started.
-icon_box() {
-    tray_shot "$work/tray-now.png"
-    local box
-    box=$(convert "$work/tray-empty.png" "$work/tray-now.png" -compose difference -composite \
-        -colorspace gray -threshold 0 -format '%@' info: 2>/dev/null)
-    [[ $box =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || return 1
-    [ "${BASH_REMATCH[1]}" -ge 8 ] && [ "${BASH_REMATCH[2]}" -ge 8 ] || return 1
-    icon_x=$((tray_x + BASH_REMATCH[3] + BASH_REMATCH[1] / 2))
-    icon_y=$((tray_y + BASH_REMATCH[4] + BASH_REMATCH[2] / 2))
-}
-poll 20 icon_box || fail "no icon in the tray"
+poll 20 icon_box "$work/tray-empty.png" "$tray_class" || fail "no icon in the tray"
 poll 20 at_least_sessions 1 || fail "the start-up check did not reach the server"
 
-# Visible windows of a class that the window manager does not frame: menus and the icon.
-popup_windows() {
-    local window
-    for window in $(xdotool search --onlyvisible --class "^$1\$" 2>/dev/null); do
-        xwininfo -all -id "$window" 2>/dev/null | grep -q 'Override Redirect State: yes' &&
-            echo "$window"
-    done
-}
-# A menu of six items and two separators: taller than the icon and than a tool tip.
-menu_shown() {
-    local window
-    for window in $(popup_windows "$1"); do
-        [ "$(xwininfo -id "$window" | awk '/Height:/ {print $2}')" -gt 100 ] && return 0
-    done
-    return 1
-}
-case $kind in
-xembed) menu_class=nuv ;;
-sni) menu_class=gtk-sni-tray-standalone ;;
-esac
 open_tray_menu() {
     xdotool mousemove "$icon_x" "$icon_y" click 3
-    poll 10 menu_shown "$menu_class" || fail "a right press on the icon opened no tray menu"
+    poll 10 menu_window "$menu_class" >/dev/null || fail "a right press on the icon opened no tray menu"
     # One menu only: the host's own on a StatusNotifierItem tray, none of the program's.
-    if [ "$kind" = sni ] && menu_shown nuv; then fail "the program opened a menu beside the host's"; fi
+    if [ "$kind" = sni ] && menu_window nuv >/dev/null; then
+        fail "the program opened a menu beside the host's"
+    fi
 }
+shows_headers_page() { [ "$(shown_page "$work")" = 0 ]; }
 
-# The main window, once shown: its client area as "id x y".
-main_window() {
-    local window
-    for window in $(xdotool search --onlyvisible --class '^nuv$' 2>/dev/null); do
-        xwininfo -id "$window" | awk -v id="$window" '
-            /Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
-            /Width:/ {w=$NF} /Height:/ {h=$NF}
-            END {if (w == 420 && h == 295) {print id, x, y; found=1} exit !found}' && return 0
-    done
-    return 1
-}
-# The page whose tab strip the window shows, by the reference it differs least from.
-shown_page() {
-    local window x y
-    read -r window x y < <(main_window) || return 1
-    import -window root -crop "389x20+$((x + 17))+$((y + 15))" +repage "$work/tabs-now.png"
-    local page best=none best_diff=999999 diff
-    for page in 0 1 2 3 4; do
-        diff=$(compare -metric AE "$work/page-$page.png" "$work/tabs-now.png" null: 2>&1 || true)
-        [[ $diff =~ ^[0-9]+$ ]] || continue
-        if [ "$diff" -lt "$best_diff" ]; then best=$page best_diff=$diff; fi
-    done
-    # Nearly all of the strip's 7,780 pixels must agree.
-    [ "$best_diff" -le 200 ] && echo "$best"
-}
-shows_headers_page() { [ "$(shown_page)" = 0 ]; }
-
-# Right press, then "Options...": the window on the Headers page.
+# Right press, then "Options...", the third item: the window on the Headers page.
 open_tray_menu
 xdotool key --delay 100 Down Down Down Return
 poll 10 main_window >/dev/null || fail "Options... did not show the window"
-poll 10 shows_headers_page || fail "the window shows page $(shown_page || echo '?'), not Headers"
+poll 10 shows_headers_page || fail "the window shows page $(shown_page "$work" || echo '?'), not Headers"
 
-# The close box, at the right end of the title bar: the window hides and writes its settings.
-# The window manager may still be placing the window, so its place is taken once it holds.
-placed_at=
-window_settled() {
-    local now
-    now=$(main_window) || return 1
-    [ "$now" = "$placed_at" ] && return 0
-    placed_at=$now
-    sleep 0.3
-    return 1
-}
-poll 10 window_settled || fail "the window did not come to rest"
-read -r window x y <<<"$placed_at"
+# The close box, at the right end of the title bar, once the window manager has placed the
+# window: the window hides and writes its settings.
+poll 10 settled main_window || fail "the window did not come to rest"
+read -r window x y <<<"$settled_output"
 read -r _ right top _ < <(xprop -id "$window" _NET_FRAME_EXTENTS | tr -d ',' | awk '{print $3, $4, $5, $6}')
 [ -n "$top" ] && [ "$top" -gt 4 ] || fail "the window manager drew no title bar"
 xdotool mousemove $((x + 420 + right - top / 2)) $((y - top / 2)) click 1
-window_hidden() { ! main_window >/dev/null; }
-poll 10 window_hidden || fail "the close box did not hide the window"
+poll 10 main_window_hidden || fail "the close box did not hide the window"
 ini_written() { ! cmp -s "$ini" "$work/ini-before"; }
 poll 10 ini_written || fail "closing the window did not write $ini"
 keys=$(sed -n 's/=.*//p' "$ini" | tr '\n' ' ')
@@ -289,8 +180,8 @@ poll 10 ended || fail "Close did not end the program"
 wait "$nuv_pid" || fail "nuv exited with an error"
 nuv_pid=
 icon_gone() {
-    tray_shot "$work/tray-now.png"
-    compare -metric AE "$work/tray-empty.png" "$work/tray-now.png" null: >/dev/null 2>&1
+    tray_shot "$tray_class" "$work/tray-now.png" &&
+        compare -metric AE "$work/tray-empty.png" "$work/tray-now.png" null: >/dev/null 2>&1
 }
 poll 10 icon_gone || fail "the icon stayed in the tray"
 echo "PASS ($kind): installed program, icon, tray menu, Options... on Headers, close box writes settings, double-click check, Close"
