@@ -22,9 +22,9 @@ else
     as_user=()
     give_to_user() { :; }
 fi
-# Runs the command until it succeeds, for at most ten seconds.
+# Runs the command until it succeeds, for at most 30 seconds (tests may share the machine).
 wait_until() {
-    for _ in $(seq 100); do
+    for _ in $(seq 300); do
         "$@" && return 0
         sleep 0.1
     done

@@ -12,31 +12,40 @@ icon_centre() {
         split($(NF-1), size, "x"); sub(/^\+/, "", $NF); split($NF, at, "+");
         print at[1] + int(size[1] / 2), at[2] + int(size[2] / 2); exit }'
 }
-# The main window: the program's one window of its fixed width.
-window_shown() {
+# Prints the program's shown windows as "id width height".
+shown_windows() {
     local window
-    for window in $(xdotool search --onlyvisible --class '^nuv$'); do
-        xwininfo -id "$window" | grep -q 'Width: 420' && return 0
+    for window in $(xdotool search --onlyvisible --class '^nuv$' 2>/dev/null); do
+        xwininfo -id "$window" | awk -v id="$window" '/Width:/ {w = $2} /Height:/ {h = $2}
+            END {print id, w, h}'
+    done
+}
+# The tray menu is the tall narrow one; the main window is the one of its fixed width.
+menu_shown() { shown_windows | awk '$2 < 420 && $3 > 100 {found = 1} END {exit !found}'; }
+main_window() { shown_windows | awk '$2 == 420 {print $1; exit}'; }
+main_focused() {
+    local main
+    main=$(main_window)
+    [ -n "$main" ] && [ "$(xdotool getwindowfocus)" = "$main" ]
+}
+within_seconds() {
+    local tries=$(($1 * 10))
+    shift
+    for _ in $(seq "$tries"); do
+        "$@" && return 0
+        sleep 0.1
     done
     return 1
 }
 
 centre=
-for _ in $(seq 100); do
-    centre=$(icon_centre || true)
-    [ -n "$centre" ] && break
-    sleep 0.1
-done
-[ -n "$centre" ] || { echo "no Nuv icon in the tray" >&2; exit 1; }
+find_icon() { centre=$(icon_centre || true); [ -n "$centre" ]; }
+within_seconds 30 find_icon || { echo "no Nuv icon in the tray" >&2; exit 1; }
 read -r x y <<<"$centre"
 
-# "Options..." is the third item of the tray menu; it shows the window and activates it.
 xdotool mousemove "$x" "$y" click 3
-sleep 0.5
+within_seconds 10 menu_shown || { echo "a right press did not open the tray menu" >&2; exit 1; }
+# "Options..." is the menu's third item; it shows the window and gives it the focus.
 xdotool key Down Down Down Return
-for _ in $(seq 50); do window_shown && break; sleep 0.1; done
-window_shown || { echo "Options did not show the window" >&2; exit 1; }
-sleep 0.5
-xdotool key alt+s
-sleep 0.3
-xdotool key alt+u
+within_seconds 10 main_focused || { echo "Options did not show and focus the window" >&2; exit 1; }
+xdotool key alt+s alt+u
