@@ -1,5 +1,8 @@
 // Runs one full check through TPOP exactly as Nuv drives it (count, then RETR 1..N one at a
-// time, the data taken and dropped, QUIT) and prints its wall time and peak memory.
+// time, the data taken and dropped, QUIT) and prints its wall time and peak memory. The time
+// is the check's, as Nuv's user waits for it in the running program: from the trust set-up
+// (so loading the TLS library counts, as in a first check) to the disconnected state; the
+// start and end of this process are not part of it.
 //
 //   nuv_bench_pop3 SERVER USER PASSWORD [CA.pem]
 #include "PeakMemory.h"
@@ -21,6 +24,8 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: nuv_bench_pop3 SERVER USER PASSWORD [CA.pem]\n");
         return 2;
     }
+    QElapsedTimer clock;
+    clock.start();
     TPOP pop;
     if (args.size() > 4) {
         QFile ca(args[4]);
@@ -77,8 +82,6 @@ int main(int argc, char** argv)
             app.quit();
     });
 
-    QElapsedTimer clock;
-    clock.start();
     pop.setRemoteHost(args[1]);
     pop.setUserId(args[2]);
     pop.setPassword(args[3]);

@@ -1,6 +1,7 @@
 // The practical ceiling of this machine for a POP3 check: sends the same commands as the
 // client (CAPA, USER, PASS, STAT, RETR 1..N one at a time, QUIT) and only scans each answer
-// for its end, with no parsing, events or copies.
+// for its end, with no parsing, events or copies. Prints the check's wall time, measured as
+// the client's is: from before the connection and the TLS set-up to the answer to QUIT.
 //
 //   nuv_bench_pop3_minimal HOST PORT USER PASSWORD [CA.pem]   (a CA means TLS from the start)
 #include <arpa/inet.h>
@@ -13,6 +14,7 @@
 #include <openssl/ssl.h>
 #include <string>
 #include <sys/socket.h>
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -76,12 +78,20 @@ std::string answer(bool multiLine)
     }
 }
 
+double now()
+{
+    timespec t{};
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
     if (argc < 5)
         die("usage: nuv_bench_pop3_minimal HOST PORT USER PASSWORD [CA.pem]");
+    const double start = now();
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_port = htons(uint16_t(std::atoi(argv[2])));
@@ -119,6 +129,6 @@ int main(int argc, char** argv)
     }
     send("QUIT");
     answer(false);
-    std::printf("messages=%d\n", count);
+    std::printf("messages=%d wall_s=%.4f\n", count, now() - start);
     return 0;
 }

@@ -106,24 +106,42 @@ def peak_kb(output):
     return int(re.search(r"peak_rss_kb=(\d+)", output).group(1))
 
 
+def check_s(output):
+    return float(re.search(r"wall_s=([0-9.]+)", output).group(1))
+
+
+# Nuv's client runs inside the long-running program, so a check never starts a process: its
+# time and the minimal reader's are the check as each measures it (connection, TLS set-up
+# and the session). curl and poplib are programs started for each check, so their time is
+# the whole process. Nuv's whole-process time is shown beside its check time.
 clients = ["nuv", "curl", "poplib", "minimal"]
-print("median of %d runs, seconds (whole process)" % runs)
-print("%-14s %-6s %8s %8s %8s %8s %10s %12s" % ("mailbox", "link", *clients, "nuv/curl",
-                                                  "nuv/minimal"))
+print("median of %d runs, seconds: nuv and minimal the check, curl and poplib the whole "
+      "process; nuv-proc is nuv's whole process" % runs)
+print("%-14s %-6s %8s %8s %8s %8s %8s %10s %12s" % ("mailbox", "link", "nuv", "nuv-proc",
+                                                     "curl", "poplib", "minimal", "nuv/curl",
+                                                     "nuv/minimal"))
 for label, (user, password) in mailboxes.items():
     count = 1000 if label.startswith("1000") else 1
     for tls in (False, True):
         cmds = commands(user, password, tls, count)
         for name in clients:  # warm-up: Dovecot builds its indexes on first access
             run(cmds[name])
-        times = {name: [] for name in clients}
-        for _ in range(runs):
-            for name in clients:
-                times[name].append(run(cmds[name])[0])
-        median = {name: statistics.median(values) for name, values in times.items()}
-        print("%-14s %-6s %8.3f %8.3f %8.3f %8.3f %10.2f %12.2f" % (
-            label, "TLS" if tls else "plain", *(median[n] for n in clients),
-            median["nuv"] / median["curl"], median["nuv"] / median["minimal"]))
+        process = {name: [] for name in clients}
+        check = {"nuv": [], "minimal": []}
+        for turn in range(runs):
+            # Each round starts with another client, so none always follows the same one.
+            for name in clients[turn % len(clients):] + clients[:turn % len(clients)]:
+                elapsed, output = run(cmds[name])
+                process[name].append(elapsed)
+                if name in check:
+                    check[name].append(check_s(output))
+        median = {name: statistics.median(values) for name, values in process.items()}
+        median.update({name + "-check": statistics.median(v) for name, v in check.items()})
+        print("%-14s %-6s %8.3f %8.3f %8.3f %8.3f %8.3f %10.2f %12.2f" % (
+            label, "TLS" if tls else "plain", median["nuv-check"], median["nuv"],
+            median["curl"], median["poplib"], median["minimal-check"],
+            median["nuv-check"] / median["curl"],
+            median["nuv-check"] / median["minimal-check"]))
 
 big = mailboxes["1 x 50 MB"]
 for tls in (False, True):
