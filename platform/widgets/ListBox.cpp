@@ -1,6 +1,5 @@
 #include "platform/widgets/ListBox.h"
 
-#include <QScrollBar>
 #include <QStyledItemDelegate>
 
 namespace nuv {
@@ -13,9 +12,12 @@ public:
         : QStyledItemDelegate(const_cast<ListBox*>(list)), m_list(list)
     {}
 
-    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override
+    // Every line is as wide as the extent, so the view's own range is the one the extent
+    // asks for. Setting the range over the view's would make the two fight: each layout
+    // pass would flip the scroll bar and start the next one.
+    QSize sizeHint(const QStyleOptionViewItem&, const QModelIndex&) const override
     {
-        return {QStyledItemDelegate::sizeHint(option, index).width(), m_list->ItemHeight()};
+        return {m_list->HorizontalExtent(), m_list->ItemHeight()};
     }
 
 private:
@@ -40,17 +42,7 @@ void ListBox::setItemHeight(int pixels)
 void ListBox::setHorizontalExtent(int pixels)
 {
     m_horizontalExtent = qMax(0, pixels);
-    updateGeometries();
-}
-
-void ListBox::updateGeometries()
-{
-    QListWidget::updateGeometries();
-    // The view sizes the range to its longest line; the extent replaces that.
-    const int visibleWidth = viewport()->width();
-    QScrollBar* bar = horizontalScrollBar();
-    bar->setPageStep(visibleWidth);
-    bar->setRange(0, qMax(0, m_horizontalExtent - visibleWidth));
+    scheduleDelayedItemsLayout();
 }
 
 } // namespace nuv

@@ -21,9 +21,6 @@ public:
     int HorizontalExtent() const { return m_horizontalExtent; }
     void setHorizontalExtent(int pixels);
 
-protected:
-    void updateGeometries() override;
-
 private:
     int m_itemHeight = 13;
     int m_horizontalExtent = 0;
