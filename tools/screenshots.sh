@@ -1,0 +1,140 @@
+#!/usr/bin/env bash
+# Screenshots of the real program, installed into a directory of its own and run against a
+# private Dovecot holding four messages, on a private Xvfb with an XEmbed tray (trayer) and a
+# window manager (openbox). Saves into OUTPUT_DIR:
+#   tray.png            the tray with the icon, after the start-up check found the mail
+#   tray-menu.png       the tray with its menu open
+#   page-0-headers.png  the window on each page, the Headers page with the lines of the check
+#   page-1-notify.png  page-2-applications.png  page-3-serverinfo.png  page-4-about.png
+# Usage: tools/screenshots.sh OUTPUT_DIR [BUILD_DIR]
+# BUILD_DIR (default: build) is a configured build tree; nuv and nuv_show_layout are built in it.
+set -euo pipefail
+
+out=${1:?usage: $0 OUTPUT_DIR [BUILD_DIR]}
+build=${2:-build}
+root=$(cd "$(dirname "$0")/.." && pwd)
+support="$root/tests/support"
+# shellcheck source=../tests/support/tray/desktop.sh
+. "$support/tray/desktop.sh"
+pages=(headers notify applications serverinfo about)
+
+for tool in Xvfb trayer openbox xdotool xwininfo xprop import convert compare cmake; do
+    command -v "$tool" >/dev/null || { echo "missing $tool" >&2; exit 1; }
+done
+cmake --build "$build" --target nuv nuv_show_layout >/dev/null
+show_layout=$(find "$build" -type f -name nuv_show_layout -perm -u+x | head -n 1)
+[ -n "$show_layout" ] || { echo "nuv_show_layout not found in $build" >&2; exit 1; }
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/nuv-screenshots.XXXXXX")
+nuv_pid=
+wm_pid=
+tray_dir=
+cleanup() {
+    [ -n "$nuv_pid" ] && kill "$nuv_pid" 2>/dev/null || true
+    [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
+    [ -n "$tray_dir" ] && "$support/tray/stop-tray.sh" "$tray_dir" >/dev/null 2>&1 || true
+    [ -d "$work/x" ] && "$support/tray/stop-tray.sh" "$work/x" >/dev/null 2>&1 || true
+    "$support/dovecot/dovecot-down.sh" "$work/dovecot" >/dev/null 2>&1 || true
+    rm -rf "$work"
+}
+trap cleanup EXIT
+fail() {
+    echo "screenshots: $*" >&2
+    exit 1
+}
+# save GEOMETRY NAME: that part of the screen as OUTPUT_DIR/NAME, as small as it goes without
+# losing a pixel.
+save() {
+    # Once two looks agree: a window manager or the program may still be painting.
+    screen_part() { import -window root -crop "$1" +repage "$work/shot.png" && md5sum <"$work/shot.png"; }
+    poll 10 settled screen_part "$1" || fail "the screen did not come to rest for $2"
+    # A palette where it loses nothing, else full colour.
+    convert "$work/shot.png" -strip -define png:compression-level=9 "PNG8:$out/$2"
+    compare -metric AE "$work/shot.png" "$out/$2" null: >/dev/null 2>&1 ||
+        convert "$work/shot.png" -strip -define png:compression-level=9 "$out/$2"
+    echo "$out/$2"
+}
+
+# The mailbox.
+eval "$("$support/dovecot/dovecot-up.sh" "$work/dovecot")"
+maildir=$("$support/dovecot/dovecot-add-user.sh" "$work/dovecot" ann demo-password)
+message() {
+    printf 'From: %s\r\nTo: Ann Example <ann@example.org>\r\nSubject: %s\r\nDate: %s\r\nX-Priority: %s\r\n\r\n%s\r\n' \
+        "$2" "$3" "$4" "$5" "$6" >"$maildir/tmp/$1.eml"
+    chmod 0644 "$maildir/tmp/$1.eml"
+    mv "$maildir/tmp/$1.eml" "$maildir/new/$1.eml"
+}
+message 1 'Bob Builder <bob@example.org>' 'Minutes of the Monday meeting' \
+    'Mon, 21 Dec 2026 16:05:00 +0100' 3 'The minutes are attached.'
+message 2 'Nightly build <build@example.net>' 'Nightly build passed' \
+    'Tue, 22 Dec 2026 03:12:44 +0000' 5 'All 412 tests passed.'
+message 3 'Carla Sample <carla@example.com>' 'Lunch on Friday?' \
+    'Tue, 22 Dec 2026 09:30:10 +0100' 1 'Shall we try the new place?'
+message 4 'Dora Example <dora@example.org>' 'Photos from the trip' \
+    'Tue, 22 Dec 2026 11:47:02 +0100' 3 'Here they are.'
+sessions() { grep -a '(ann)<' "$work/dovecot/dovecot.log" 2>/dev/null | grep -c 'Logged out' || true; }
+checked() { [ "$(sessions)" -ge 1 ]; }
+
+mkdir "$work/x" "$work/home"
+display=$("$support/tray/start-xvfb.sh" "$work/x") || fail "Xvfb did not start"
+export DISPLAY=$display
+draw_tab_strips "$show_layout" "$work"
+eval "$("$support/tray/start-xembed-tray.sh" "$display")"
+tray_dir=$NUV_TRAY_DIR
+poll 10 tray_geometry panel || fail "no tray window"
+start_window_manager "$work" NLC || fail "openbox did not start"
+poll 10 settled tray_geometry_line panel || fail "the tray did not come to rest"
+tray_shot panel "$work/tray-empty.png"
+
+HOME="$work/home" cmake --install "$build" --prefix "$work/prefix" >"$work/install.log" 2>&1 ||
+    fail "cmake --install failed: $(cat "$work/install.log")"
+printf '[POP3Client]\nFrequency=10\nApplication=/usr/bin/thunderbird\nServer=%s:%s\nUser=ann\nPassword=demo-password\nSound=Beep\nAnimation=False\nDeletion=False\nFrom=True\nDate=True\nPriority=True\n' \
+    "$NUV_TEST_DOVECOT_PLAIN_HOST" "$NUV_TEST_DOVECOT_PORT" >"$work/prefix/lib/nuv/pop3c.ini"
+# No session bus, so that Qt takes the XEmbed tray; the password is sealed with a key file.
+HOME="$work/home" XDG_DATA_HOME="$work/home/.local/share" XDG_CONFIG_HOME="$work/home/.config" \
+    DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent QT_QPA_PLATFORM=xcb \
+    "$work/prefix/lib/nuv/nuv" >"$work/nuv.log" 2>&1 &
+nuv_pid=$!
+poll 20 icon_box "$work/tray-empty.png" panel || fail "no icon in the tray"
+poll 20 checked || fail "the start-up check did not reach the server"
+# The pointer out of the way of tool tips and hover marks.
+xdotool mousemove 0 "$(($(xwininfo -root | awk '/Height:/ {print $2}') - 1))"
+poll 10 settled tray_geometry_line panel || fail "the tray did not come to rest"
+save "${tray_w}x${tray_h}+$tray_x+$tray_y" tray.png
+
+xdotool mousemove "$icon_x" "$icon_y" click 3
+poll 10 settled menu_window nuv || fail "a right press opened no menu"
+read -r _ menu_w menu_h menu_x menu_y <<<"$settled_output"
+left=$((menu_x < tray_x ? menu_x : tray_x))
+right=$((menu_x + menu_w > tray_x + tray_w ? menu_x + menu_w : tray_x + tray_w))
+save "$((right - left))x$((menu_y + menu_h - tray_y))+$left+$tray_y" tray-menu.png
+
+# "Options...": the window on the Headers page.
+xdotool key --delay 100 Down Down Down Return
+xdotool mousemove 0 "$(($(xwininfo -root | awk '/Height:/ {print $2}') - 1))"
+poll 10 settled main_window || fail "Options... did not show the window"
+read -r window x y <<<"$settled_output"
+read -r left right top bottom < <(xprop -id "$window" _NET_FRAME_EXTENTS | tr -d ',' |
+    awk '{print $3, $4, $5, $6}')
+frame="$((420 + left + right))x$((295 + top + bottom))+$((x - left))+$((y - top))"
+# A click on the status bar, which does nothing else, makes the window the active one.
+xdotool mousemove $((x + 40)) $((y + 288)) click 1
+active() { [ "$(xprop -root _NET_ACTIVE_WINDOW | awk '{print $NF}')" = "$(printf '0x%x' "$window")" ]; }
+poll 10 active || fail "the window did not become the active one"
+xdotool mousemove 0 "$(($(xwininfo -root | awk '/Height:/ {print $2}') - 1))"
+for index in "${!pages[@]}"; do
+    [ "$index" -eq 0 ] || xdotool key ctrl+Tab
+    on_page() { [ "$(shown_page "$work")" = "$index" ]; }
+    poll 10 on_page || fail "the window did not show page $index"
+    save "$frame" "page-$index-${pages[$index]}.png"
+done
+
+# "Close", from the tray menu.
+xdotool mousemove "$icon_x" "$icon_y" click 3
+poll 10 menu_window nuv >/dev/null || fail "the tray menu did not open again"
+xdotool key --delay 100 Down Down Down Down Down Return
+ended() { ! kill -0 "$nuv_pid" 2>/dev/null; }
+poll 10 ended || fail "Close did not end the program"
+nuv_pid=
