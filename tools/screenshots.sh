@@ -81,7 +81,8 @@ mkdir "$work/x" "$work/home"
 display=$("$support/tray/start-xvfb.sh" "$work/x") || fail "Xvfb did not start"
 export DISPLAY=$display
 draw_tab_strips "$show_layout" "$work"
-eval "$("$support/tray/start-xembed-tray.sh" "$display")"
+tray_env=$("$support/tray/start-xembed-tray.sh" "$display") || fail "trayer did not start"
+eval "$tray_env"
 tray_dir=$NUV_TRAY_DIR
 poll 10 tray_geometry panel || fail "no tray window"
 start_window_manager "$work" NLC || fail "openbox did not start"

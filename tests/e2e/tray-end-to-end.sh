@@ -89,12 +89,15 @@ draw_tab_strips "$show_layout" "$work"
 
 case $kind in
 xembed)
-    eval "$("$support/tray/start-xembed-tray.sh" "$display")"
+    tray_env=$("$support/tray/start-xembed-tray.sh" "$display") || fail "trayer did not start"
+    eval "$tray_env"
     # No session bus: Qt takes the XEmbed tray.
     nuv_bus=unix:path=/nonexistent
     ;;
 sni)
-    eval "$(env -u NUV_TRAY_SESSION_BUS "$support/tray/start-sni-tray.sh" "$display")"
+    tray_env=$(env -u NUV_TRAY_SESSION_BUS "$support/tray/start-sni-tray.sh" "$display") ||
+        fail "gtk-sni-tray-standalone did not start"
+    eval "$tray_env"
     nuv_bus=$DBUS_SESSION_BUS_ADDRESS
     # The desktop's keyring on the same bus, unlocked, as a desktop session has it.
     mkdir -m 700 "$work/run"

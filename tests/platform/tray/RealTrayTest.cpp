@@ -24,6 +24,8 @@
 namespace {
 
 constexpr int waitMs = 10000;
+// The start scripts wait up to 30 s each for Xvfb and for their tray.
+constexpr int startMs = 65000;
 
 // Skips the test, or fails it where every service must be there, when the variable that
 // names the service is not set.
@@ -228,7 +230,7 @@ TEST_P(TrayThatStartsLater, GetsTheIconOnceItIsThere)
     env.insert("NUV_TRAY_SESSION_BUS", sessionBus);
     start.setProcessEnvironment(env);
     start.start(support + "/" + tray.startScript, {display});
-    start.waitForFinished(waitMs);
+    start.waitForFinished(startMs);
     for (const QString& line : QString::fromUtf8(start.readAllStandardOutput()).split('\n'))
         if (line.startsWith("export NUV_TRAY_DIR="))
             trayDir = line.section('\'', 1, 1);
@@ -309,7 +311,7 @@ public:
         env.remove("NUV_TRAY_SESSION_BUS");
         start.setProcessEnvironment(env);
         start.start(QStringLiteral(NUV_TRAY_SUPPORT_DIR) + "/start-sni-tray.sh", QStringList());
-        start.waitForFinished(3 * waitMs);
+        start.waitForFinished(startMs);
         for (const QString& line : QString::fromUtf8(start.readAllStandardOutput()).split('\n')) {
             const QString value = line.section('\'', 1, 1);
             if (line.startsWith("export DISPLAY="))

@@ -34,7 +34,8 @@ registered() {
         string:org.kde.StatusNotifierWatcher string:IsStatusNotifierHostRegistered \
         2>/dev/null | grep -q 'boolean true'
 }
-for _ in $(seq 150); do
+# A loaded machine may take a while; the loop ends as soon as the host is there.
+for _ in $(seq 300); do
     if registered; then
         echo "export DISPLAY='$display'"
         echo "export DBUS_SESSION_BUS_ADDRESS='$DBUS_SESSION_BUS_ADDRESS'"

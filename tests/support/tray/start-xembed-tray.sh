@@ -21,7 +21,7 @@ trayer --edge top --align right --widthtype pixel --width 160 --height 32 \
 echo $! >>"$dir/pids"
 
 # trayer owns the tray selection before it maps its panel window.
-for _ in $(seq 100); do
+for _ in $(seq 300); do
     if xdotool search --classname '^panel$' >/dev/null 2>&1; then
         echo "export DISPLAY='$display'"
         echo "export NUV_TRAY_DIR='$dir'"

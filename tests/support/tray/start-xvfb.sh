@@ -7,7 +7,7 @@ dir=$1
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$dir/display" \
     </dev/null >"$dir/xvfb.log" 2>&1 &
 echo $! >>"$dir/pids"
-for _ in $(seq 100); do
+for _ in $(seq 300); do
     if [ -s "$dir/display" ]; then
         echo ":$(cat "$dir/display")"
         exit 0
