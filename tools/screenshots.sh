@@ -14,7 +14,7 @@ out=${1:?usage: $0 OUTPUT_DIR [BUILD_DIR]}
 build=${2:-build}
 root=$(cd "$(dirname "$0")/.." && pwd)
 support="$root/tests/support"
-# shellcheck source=../tests/support/tray/desktop.sh
+# shellcheck source-path=SCRIPTDIR source=../tests/support/tray/desktop.sh
 . "$support/tray/desktop.sh"
 pages=(headers notify applications serverinfo about)
 

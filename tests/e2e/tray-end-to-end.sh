@@ -16,7 +16,7 @@ kind=$1
 build=$2
 show_layout=$3
 support=$4
-# shellcheck source=../support/tray/desktop.sh
+# shellcheck source-path=SCRIPTDIR source=../support/tray/desktop.sh
 . "$support/tray/desktop.sh"
 
 skip_or_fail() {

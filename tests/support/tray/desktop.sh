@@ -1,3 +1,4 @@
+# shellcheck shell=bash disable=SC2034 # sets variables for the script that sources it
 # Helpers for scripts that use the real program on a display of their own, as a person
 # would: sourced by tests/e2e/tray-end-to-end.sh and tools/screenshots.sh. DISPLAY names the
 # display; every helper polls with a bound, so a loaded machine is waited for, never raced.
@@ -60,7 +61,7 @@ tray_shot() {
 }
 
 # icon_box EMPTY_TRAY_PNG CLASS: the icon, as what has changed in the tray since EMPTY_TRAY_PNG
-# was taken. Sets icon_x icon_y (its centre) and icon_geometry.
+# was taken. Sets icon_x icon_y, its centre.
 icon_box() {
     local now box
     now=$(mktemp --suffix=.png)
@@ -72,7 +73,6 @@ icon_box() {
     [ "${BASH_REMATCH[1]}" -ge 8 ] && [ "${BASH_REMATCH[2]}" -ge 8 ] || return 1
     icon_x=$((tray_x + BASH_REMATCH[3] + BASH_REMATCH[1] / 2))
     icon_y=$((tray_y + BASH_REMATCH[4] + BASH_REMATCH[2] / 2))
-    icon_geometry="${BASH_REMATCH[1]}x${BASH_REMATCH[2]}+$((tray_x + BASH_REMATCH[3]))+$((tray_y + BASH_REMATCH[4]))"
 }
 
 # menu_window CLASS: a visible window of CLASS that the window manager does not frame and
