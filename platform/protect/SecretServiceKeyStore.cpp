@@ -1,5 +1,6 @@
 #include "platform/protect/SecretServiceKeyStore.h"
 
+#include <atomic>
 #include <condition_variable>
 #include <cstring>
 #include <libsecret/secret.h>
@@ -24,6 +25,24 @@ const SecretSchema* sealKeySchema()
 {
     static const SecretSchema schema = makeSealKeySchema();
     return &schema;
+}
+
+// A keyring that let a call run out of time is most likely waiting on a prompt nobody
+// answers; asking it again at once would cost the same wait every time settings are saved.
+// Until then every store of this process treats it as out of reach.
+std::atomic<std::chrono::steady_clock::rep> outOfReachUntil{0};
+
+bool outOfReach()
+{
+    return std::chrono::steady_clock::now().time_since_epoch().count() < outOfReachUntil.load();
+}
+
+void noteIfOutOfTime(GCancellable* watched)
+{
+    if (g_cancellable_is_cancelled(watched))
+        outOfReachUntil.store((std::chrono::steady_clock::now() + SecretServiceKeyStore::RetryAfter)
+                                  .time_since_epoch()
+                                  .count());
 }
 
 constexpr int Base64Variant = sodium_base64_VARIANT_ORIGINAL;
@@ -73,11 +92,14 @@ SecretServiceKeyStore::SecretServiceKeyStore(const QString& itemName,
 
 std::optional<SealKey> SecretServiceKeyStore::loadKey()
 {
+    if (outOfReach())
+        return std::nullopt;
     CancelAfter watchdog(m_timeout);
     GError* error = nullptr;
     gchar* encoded = secret_password_lookup_sync(sealKeySchema(), watchdog.cancellable(), &error,
                                                  "name", m_itemName.constData(), nullptr);
     g_clear_error(&error);
+    noteIfOutOfTime(watchdog.cancellable());
     if (encoded == nullptr)
         return std::nullopt;
     SealKey key;
@@ -94,6 +116,8 @@ std::optional<SealKey> SecretServiceKeyStore::loadKey()
 
 bool SecretServiceKeyStore::storeKey(const SealKey& key)
 {
+    if (outOfReach())
+        return false;
     char encoded[EncodedKeySize];
     sodium_bin2base64(encoded, sizeof encoded, key.data(), SealKey::Size, Base64Variant);
     CancelAfter watchdog(m_timeout);
@@ -103,6 +127,7 @@ bool SecretServiceKeyStore::storeKey(const SealKey& key)
         watchdog.cancellable(), &error, "name", m_itemName.constData(), nullptr);
     sodium_memzero(encoded, sizeof encoded);
     g_clear_error(&error);
+    noteIfOutOfTime(watchdog.cancellable());
     return stored;
 }
 

@@ -241,4 +241,35 @@ TEST_F(HungKeyring, SealFallsBackToTheKeyFile)
     }
 }
 
+// The program seals at every save: a keyring that has just hung is not waited for again.
+TEST_F(HungKeyring, AKeyringThatRanOutOfTimeIsLeftAloneForAWhile)
+{
+    QTemporaryDir keyFiles;
+    ASSERT_EQ(runSealTool({"seal", "test-key", keyFiles.path(), "first"}, m_address).exitCode, 0);
+
+    ASSERT_EQ(::kill(pid_t(m_keyring.processId()), SIGSTOP), 0);
+    QProcess tool;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("DBUS_SESSION_BUS_ADDRESS", m_address);
+    tool.setProcessEnvironment(environment);
+    tool.start(QCoreApplication::applicationDirPath() + "/nuv_seal_tool",
+               {"seal-again", "test-key", keyFiles.path(), "again"});
+    while (!tool.canReadLine() && tool.waitForReadyRead(15000)) {
+    }
+    ASSERT_TRUE(tool.canReadLine()) << "the first seal did not end";
+    tool.readLine();
+
+    // Answering again now, the keyring would seal with its own key.
+    ASSERT_EQ(::kill(pid_t(m_keyring.processId()), SIGCONT), 0);
+    tool.write("\n");
+    ASSERT_TRUE(tool.waitForFinished(15000));
+    const QString second = QString::fromLocal8Bit(tool.readAllStandardOutput());
+
+    const QString noBus = "unix:path=" + keyFiles.filePath("no-bus");
+    const ToolResult fromKeyFile =
+        runSealTool({"unseal", "test-key", keyFiles.path(), second}, noBus);
+    EXPECT_EQ(fromKeyFile.exitCode, 0) << "the second seal asked the keyring again";
+    EXPECT_EQ(fromKeyFile.output, "again");
+}
+
 } // namespace
