@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Screenshots of the real program, installed into a directory of its own and run against a
-# private Dovecot holding four messages, on a private Xvfb with an XEmbed tray (trayer) and a
+# Screenshots of the real program, installed into a directory of its own and run against the
+# demo mailbox of a first run from the build tree (six sample messages), on a private Xvfb with an XEmbed tray (trayer) and a
 # window manager (openbox). Saves into OUTPUT_DIR:
 #   tray.png            the tray with the icon, after the start-up check found the mail
 #   tray-menu.png       the tray with its menu open
@@ -21,7 +21,7 @@ pages=(headers notify applications serverinfo about)
 for tool in Xvfb trayer openbox xdotool xwininfo xprop import convert compare cmake; do
     command -v "$tool" >/dev/null || { echo "missing $tool" >&2; exit 1; }
 done
-cmake --build "$build" --target nuv nuv_show_layout >/dev/null
+cmake --build "$build" --target nuv nuv_show_layout nuv-demo-mailbox >/dev/null
 show_layout=$(find "$build" -type f -name nuv_show_layout -perm -u+x | head -n 1)
 [ -n "$show_layout" ] || { echo "nuv_show_layout not found in $build" >&2; exit 1; }
 mkdir -p "$out"
@@ -29,6 +29,7 @@ out=$(cd "$out" && pwd)
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/nuv-screenshots.XXXXXX")
 nuv_pid=
+demo_pid=
 wm_pid=
 tray_dir=
 cleanup() {
@@ -36,7 +37,7 @@ cleanup() {
     [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
     [ -n "$tray_dir" ] && "$support/tray/stop-tray.sh" "$tray_dir" >/dev/null 2>&1 || true
     [ -d "$work/x" ] && "$support/tray/stop-tray.sh" "$work/x" >/dev/null 2>&1 || true
-    "$support/dovecot/dovecot-down.sh" "$work/dovecot" >/dev/null 2>&1 || true
+    [ -n "$demo_pid" ] && kill "$demo_pid" 2>/dev/null || true
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -57,24 +58,10 @@ save() {
     echo "$out/$2"
 }
 
-# The mailbox.
-eval "$("$support/dovecot/dovecot-up.sh" "$work/dovecot")"
-maildir=$("$support/dovecot/dovecot-add-user.sh" "$work/dovecot" ann demo-password)
-message() {
-    printf 'From: %s\r\nTo: Ann Example <ann@example.org>\r\nSubject: %s\r\nDate: %s\r\nX-Priority: %s\r\n\r\n%s\r\n' \
-        "$2" "$3" "$4" "$5" "$6" >"$maildir/tmp/$1.eml"
-    chmod 0644 "$maildir/tmp/$1.eml"
-    mv "$maildir/tmp/$1.eml" "$maildir/new/$1.eml"
-}
-message 1 'Bob Builder <bob@example.org>' 'Minutes of the Monday meeting' \
-    'Mon, 21 Dec 2026 16:05:00 +0100' 3 'The minutes are attached.'
-message 2 'Nightly build <build@example.net>' 'Nightly build passed' \
-    'Tue, 22 Dec 2026 03:12:44 +0000' 5 'All 412 tests passed.'
-message 3 'Carla Sample <carla@example.com>' 'Lunch on Friday?' \
-    'Tue, 22 Dec 2026 09:30:10 +0100' 1 'Shall we try the new place?'
-message 4 'Dora Example <dora@example.org>' 'Photos from the trip' \
-    'Tue, 22 Dec 2026 11:47:02 +0100' 3 'Here they are.'
-sessions() { grep -a '(ann)<' "$work/dovecot/dovecot.log" 2>/dev/null | grep -c 'Logged out' || true; }
+# The demo mailbox that a first run from the build tree shows.
+demo="$build/demo/nuv-demo-mailbox"
+[ -x "$demo" ] || fail "$demo not found: configure $build with its tests"
+sessions() { grep -c 'session [0-9]*: QUIT' "$work/demo.log" 2>/dev/null || true; }
 checked() { [ "$(sessions)" -ge 1 ]; }
 
 mkdir "$work/x" "$work/home"
@@ -91,12 +78,17 @@ tray_shot panel "$work/tray-empty.png"
 
 HOME="$work/home" cmake --install "$build" --prefix "$work/prefix" >"$work/install.log" 2>&1 ||
     fail "cmake --install failed: $(cat "$work/install.log")"
-printf '[POP3Client]\nFrequency=10\nApplication=/usr/bin/thunderbird\nServer=%s:%s\nUser=ann\nPassword=demo-password\nSound=Beep\nAnimation=False\nDeletion=False\nFrom=True\nDate=True\nPriority=True\n' \
-    "$NUV_TEST_DOVECOT_PLAIN_HOST" "$NUV_TEST_DOVECOT_PORT" >"$work/prefix/lib/nuv/pop3c.ini"
+# The demo writes the settings beside the program, its password sealed with a key file in
+# the private home, and ends with this script.
+user_env=(HOME="$work/home" XDG_DATA_HOME="$work/home/.local/share"
+    XDG_CONFIG_HOME="$work/home/.config" DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent)
+env "${user_env[@]}" "$demo" --settings "$work/prefix/lib/nuv/pop3c.ini" \
+    --state "$work/demo.state" --watch $$ >"$work/demo.address" 2>"$work/demo.log" &
+demo_pid=$!
+demo_ready() { [ -s "$work/demo.address" ]; }
+poll 20 demo_ready || fail "the demo mailbox did not start: $(cat "$work/demo.log")"
 # No session bus, so that Qt takes the XEmbed tray; the password is sealed with a key file.
-HOME="$work/home" XDG_DATA_HOME="$work/home/.local/share" XDG_CONFIG_HOME="$work/home/.config" \
-    DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent QT_QPA_PLATFORM=xcb \
-    "$work/prefix/lib/nuv/nuv" >"$work/nuv.log" 2>&1 &
+env "${user_env[@]}" QT_QPA_PLATFORM=xcb "$work/prefix/lib/nuv/nuv" >"$work/nuv.log" 2>&1 &
 nuv_pid=$!
 poll 20 icon_box "$work/tray-empty.png" panel || fail "no icon in the tray"
 poll 20 checked || fail "the start-up check did not reach the server"
