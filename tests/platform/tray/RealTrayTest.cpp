@@ -23,7 +23,9 @@
 
 namespace {
 
-constexpr int waitMs = 10000;
+// For what a loaded machine may take (a probe's first icon in a new host took over 10 s
+// with two test runs at once); only a failing test waits this long.
+constexpr int waitMs = 30000;
 // The start scripts wait up to 30 s each for Xvfb and for their tray.
 constexpr int startMs = 65000;
 
