@@ -1,6 +1,5 @@
 #include "demo/DemoMailbox.h"
 
-#include <QSslSocket>
 #include <QTime>
 #include <cstdio>
 
@@ -44,7 +43,14 @@ QString shownCommand(const QByteArray& line)
 DemoMailbox::DemoMailbox(const QList<QByteArray>& messages, const QString& user,
                          const QString& password, QObject* parent)
     : Pop3FixtureServer(demoScript(messages, user, password), parent)
-{}
+{
+    connect(this, &Pop3FixtureServer::commandReceived, this,
+            [](int connection, const QByteArray& line) {
+                logLine(QStringLiteral("session %1: %2").arg(connection).arg(shownCommand(line)));
+            });
+    connect(this, &Pop3FixtureServer::connectionClosed, this,
+            [](int connection) { logLine(QStringLiteral("session %1 closed").arg(connection)); });
+}
 
 bool DemoMailbox::listenOnLoopback(quint16 preferredPort)
 {
@@ -58,25 +64,7 @@ bool DemoMailbox::listenOnLoopback(quint16 preferredPort)
 void DemoMailbox::incomingConnection(qintptr descriptor)
 {
     Pop3FixtureServer::incomingConnection(descriptor);
-    const int session = ++m_sessions;
-    logLine(QStringLiteral("session %1 opened").arg(session));
-    for (QSslSocket* socket : findChildren<QSslSocket*>()) {
-        if (socket->socketDescriptor() != descriptor)
-            continue;
-        // Connected after the session's own reader, so its commands are recorded by then.
-        connect(socket, &QSslSocket::readyRead, this, [this, session] { logNewCommands(session); });
-        connect(socket, &QSslSocket::disconnected, this,
-                [session] { logLine(QStringLiteral("session %1 closed").arg(session)); });
-    }
-}
-
-void DemoMailbox::logNewCommands(int session)
-{
-    const QList<Command>& received = commands();
-    for (; m_logged < received.size(); ++m_logged)
-        logLine(QStringLiteral("session %1: %2")
-                    .arg(session)
-                    .arg(shownCommand(received[m_logged].line)));
+    logLine(QStringLiteral("session %1 opened").arg(connectionCount()));
 }
 
 } // namespace nuv::demo

@@ -20,12 +20,6 @@ public:
 
 protected:
     void incomingConnection(qintptr descriptor) override;
-
-private:
-    void logNewCommands(int session);
-
-    qsizetype m_logged = 0;
-    int m_sessions = 0;
 };
 
 } // namespace nuv::demo

@@ -29,8 +29,8 @@ QByteArray dotStuffed(const QByteArray& message)
 class Pop3FixtureServer::Session : public QObject
 {
 public:
-    Session(Pop3FixtureServer* server, qintptr descriptor)
-        : QObject(server), m_server(server), m_script(server->m_script)
+    Session(Pop3FixtureServer* server, qintptr descriptor, int number)
+        : QObject(server), m_server(server), m_number(number), m_script(server->m_script)
     {
         m_socket = new QSslSocket(this);
         m_socket->setSocketDescriptor(descriptor);
@@ -40,6 +40,8 @@ public:
         m_socket->setPeerVerifyMode(QSslSocket::VerifyNone);
         connect(m_socket, &QSslSocket::readyRead, this, &Session::readCommands);
         connect(m_socket, &QSslSocket::disconnected, this, &QObject::deleteLater);
+        connect(m_socket, &QSslSocket::disconnected, server,
+                [server, number] { Q_EMIT server->connectionClosed(number); });
         connect(m_socket, &QSslSocket::errorOccurred, this, [this] {
             if (m_socket->state() != QAbstractSocket::ConnectedState)
                 deleteLater();
@@ -76,6 +78,7 @@ private:
             while (line.endsWith('\n') || line.endsWith('\r'))
                 line.chop(1);
             m_server->m_commands.append({line, m_socket->isEncrypted()});
+            Q_EMIT m_server->commandReceived(m_number, line);
             handle(line);
         }
     }
@@ -188,6 +191,7 @@ private:
     }
 
     Pop3FixtureServer* m_server;
+    int m_number;
     Script m_script;
     QSslSocket* m_socket;
     QTimer m_writer;
@@ -220,8 +224,7 @@ QList<QByteArray> Pop3FixtureServer::verbs() const
 
 void Pop3FixtureServer::incomingConnection(qintptr descriptor)
 {
-    ++m_connections;
-    new Session(this, descriptor);
+    new Session(this, descriptor, ++m_connections);
 }
 
 } // namespace nuv::test

@@ -55,6 +55,11 @@ public:
     QList<QByteArray> verbs() const;
     int connectionCount() const { return m_connections; }
 
+Q_SIGNALS:
+    // Connections are numbered from 1 in the order they came.
+    void commandReceived(int connection, const QByteArray& line);
+    void connectionClosed(int connection);
+
 protected:
     void incomingConnection(qintptr descriptor) override;
 
