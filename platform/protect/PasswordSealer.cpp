@@ -1,6 +1,7 @@
 #include "platform/protect/PasswordSealer.h"
 
 #include "platform/core/FrameworkError.h"
+#include "platform/protect/KeyCreationLock.h"
 #include "platform/protect/KeyFileStore.h"
 #include "platform/protect/SecretServiceKeyStore.h"
 
@@ -79,19 +80,32 @@ PasswordSealer PasswordSealer::forCurrentUser()
     return PasswordSealer(std::move(stores));
 }
 
+std::optional<SealKey> PasswordSealer::storedKey()
+{
+    for (const auto& store : m_stores)
+        if (std::optional<SealKey> key = store->loadKey())
+            return key;
+    return std::nullopt;
+}
+
+std::optional<SealKey> PasswordSealer::newStoredKey()
+{
+    SealKey created = SealKey::random();
+    for (const auto& store : m_stores)
+        if (store->storeKey(created))
+            return created;
+    return std::nullopt;
+}
+
 QString PasswordSealer::seal(const QString& password)
 {
-    std::optional<SealKey> key;
-    for (const auto& store : m_stores)
-        if ((key = store->loadKey()))
-            break;
+    std::optional<SealKey> key = storedKey();
     if (!key) {
-        SealKey created = SealKey::random();
-        for (const auto& store : m_stores)
-            if (store->storeKey(created)) {
-                key = std::move(created);
-                break;
-            }
+        const KeyCreationLock lock;
+        // Another program may have made the key while this one waited for the lock.
+        key = storedKey();
+        if (!key)
+            key = newStoredKey();
     }
     if (!key)
         throw FrameworkError(

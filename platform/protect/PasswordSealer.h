@@ -16,9 +16,10 @@ namespace nuv {
 // ".not_saved" and a reader tells it from a plain value by the prefix.
 //
 // Where the key lives: the stores are asked in order. Sealing uses the key of the first store
-// that holds one; when none does, a new key goes to the first store that takes it. Unsealing
-// tries the key of every store that holds one and never makes a key, so a value sealed while
-// one store was out of reach still unseals when both can be reached again.
+// that holds one; when none does, a new key goes to the first store that takes it, made by
+// one program of the user at a time (KeyCreationLock). Unsealing tries the key of every
+// store that holds one and never makes a key, so a value sealed while one store was out of
+// reach still unseals when both can be reached again.
 class PasswordSealer
 {
 public:
@@ -35,6 +36,9 @@ public:
     std::optional<QString> unseal(const QString& text);
 
 private:
+    std::optional<SealKey> storedKey();
+    std::optional<SealKey> newStoredKey();
+
     std::vector<std::unique_ptr<KeyStore>> m_stores;
 };
 

@@ -10,6 +10,8 @@
 #include <gtest/gtest.h>
 #include <libsecret/secret.h>
 #include <signal.h>
+#include <string>
+#include <utility>
 
 namespace {
 
@@ -108,20 +110,30 @@ struct ToolResult
     QString output;
 };
 
-ToolResult runSealTool(const QStringList& arguments, const QString& busAddress)
+void startSealTool(QProcess& tool, const QStringList& arguments, const QString& busAddress)
 {
-    QProcess tool;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("DBUS_SESSION_BUS_ADDRESS", busAddress);
     environment.remove("DISPLAY");
     tool.setProcessEnvironment(environment);
     tool.start(QCoreApplication::applicationDirPath() + "/nuv_seal_tool", arguments);
+}
+
+ToolResult resultOf(QProcess& tool)
+{
     // Far beyond the tool's own limits (a second a keyring call, two calls at most) and well
     // short of D-Bus's own 25 s: a tool still running then hangs.
     const bool finished = tool.waitForFinished(15000);
     if (!finished)
         tool.kill();
     return {finished, tool.exitCode(), QString::fromLocal8Bit(tool.readAllStandardOutput())};
+}
+
+ToolResult runSealTool(const QStringList& arguments, const QString& busAddress)
+{
+    QProcess tool;
+    startSealTool(tool, arguments, busAddress);
+    return resultOf(tool);
 }
 
 TEST(Keyring, WithoutASessionBusTheKeyFileIsUsed)
@@ -136,6 +148,39 @@ TEST(Keyring, WithoutASessionBusTheKeyFileIsUsed)
         runSealTool({"unseal", "test-key", dir.path(), sealed.output}, noBus);
     EXPECT_EQ(unsealed.exitCode, 0);
     EXPECT_EQ(unsealed.output, "secret");
+}
+
+// Programs that seal for the first time at the same moment must agree on one key, with the
+// keyring and with the key file alone: what each of them sealed unseals afterwards. The race
+// is a matter of timing, so it is run a number of times.
+TEST(Keyring, ProgramsThatMakeTheKeyAtTheSameTimeAgreeOnIt)
+{
+    REQUIRE_KEYRING();
+    QTemporaryDir noBusDir;
+    const QString noBus = "unix:path=" + noBusDir.filePath("no-bus");
+    for (const QString& bus : {qEnvironmentVariable("DBUS_SESSION_BUS_ADDRESS"), noBus}) {
+        for (int round = 0; round < 10; ++round) {
+            SCOPED_TRACE((bus == noBus ? "key file, round " : "keyring, round ") +
+                         std::to_string(round));
+            KeyringItem item;
+            QTemporaryDir keyFiles;
+            QProcess first;
+            QProcess second;
+            startSealTool(first, {"seal", item.name(), keyFiles.path(), "first"}, bus);
+            startSealTool(second, {"seal", item.name(), keyFiles.path(), "second"}, bus);
+            const ToolResult firstSealed = resultOf(first);
+            const ToolResult secondSealed = resultOf(second);
+            ASSERT_EQ(firstSealed.exitCode, 0);
+            ASSERT_EQ(secondSealed.exitCode, 0);
+            for (const auto& [sealed, password] : {std::pair{firstSealed.output, "first"},
+                                                   std::pair{secondSealed.output, "second"}}) {
+                const ToolResult unsealed =
+                    runSealTool({"unseal", item.name(), keyFiles.path(), sealed}, bus);
+                EXPECT_EQ(unsealed.exitCode, 0) << password << " no longer unseals";
+                EXPECT_EQ(unsealed.output, password);
+            }
+        }
+    }
 }
 
 // A D-Bus session of the test's own whose keyring daemon stops answering, as one waiting
@@ -249,11 +294,7 @@ TEST_F(HungKeyring, AKeyringThatRanOutOfTimeIsLeftAloneForAWhile)
 
     ASSERT_EQ(::kill(pid_t(m_keyring.processId()), SIGSTOP), 0);
     QProcess tool;
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("DBUS_SESSION_BUS_ADDRESS", m_address);
-    tool.setProcessEnvironment(environment);
-    tool.start(QCoreApplication::applicationDirPath() + "/nuv_seal_tool",
-               {"seal-again", "test-key", keyFiles.path(), "again"});
+    startSealTool(tool, {"seal-again", "test-key", keyFiles.path(), "again"}, m_address);
     while (!tool.canReadLine() && tool.waitForReadyRead(15000)) {
     }
     ASSERT_TRUE(tool.canReadLine()) << "the first seal did not end";
@@ -262,12 +303,12 @@ TEST_F(HungKeyring, AKeyringThatRanOutOfTimeIsLeftAloneForAWhile)
     // Answering again now, the keyring would seal with its own key.
     ASSERT_EQ(::kill(pid_t(m_keyring.processId()), SIGCONT), 0);
     tool.write("\n");
-    ASSERT_TRUE(tool.waitForFinished(15000));
-    const QString second = QString::fromLocal8Bit(tool.readAllStandardOutput());
+    const ToolResult second = resultOf(tool);
+    ASSERT_TRUE(second.finished);
 
     const QString noBus = "unix:path=" + keyFiles.filePath("no-bus");
     const ToolResult fromKeyFile =
-        runSealTool({"unseal", "test-key", keyFiles.path(), second}, noBus);
+        runSealTool({"unseal", "test-key", keyFiles.path(), second.output}, noBus);
     EXPECT_EQ(fromKeyFile.exitCode, 0) << "the second seal asked the keyring again";
     EXPECT_EQ(fromKeyFile.output, "again");
 }
