@@ -22,20 +22,15 @@ else
     as_user=()
     give_to_user() { :; }
 fi
-# Runs the command until it succeeds, for at most 30 seconds (tests may share the machine).
-wait_until() {
-    for _ in $(seq 300); do
-        "$@" && return 0
-        sleep 0.1
-    done
-    return 1
-}
+# poll SECONDS COMMAND...: the desktop tests' bounded wait (tests may share the machine).
+# shellcheck source-path=SCRIPTDIR source=../support/tray/desktop.sh
+. "$(dirname "${BASH_SOURCE[0]}")/../support/tray/desktop.sh"
 # Starts the POP3 server on a free port; sets server_port and server_log.
 start_pop3_server() {
     server_log=$work/pop3-commands
     python3 "$(dirname "${BASH_SOURCE[0]}")/pop3-server.py" "$work/pop3-port" "$server_log" &
     pids+=($!)
-    wait_until test -s "$work/pop3-port" || fail "the POP3 server did not start"
+    poll 30 test -s "$work/pop3-port" || fail "the POP3 server did not start"
     server_port=$(cat "$work/pop3-port")
 }
 # Settings that send the start-up check to that server.

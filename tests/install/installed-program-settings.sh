@@ -34,12 +34,12 @@ HOME=$work/home DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent "$prefix/bin/nuv
 nuv_pid=$!
 pids+=("$nuv_pid")
 logged_in() { grep -qx "USER beside-the-program" "$server_log" 2>/dev/null; }
-wait_until logged_in || fail "no start-up check with the settings beside the program; its log: $(cat "$work/nuv.log")"
+poll 30 logged_in || fail "no start-up check with the settings beside the program; its log: $(cat "$work/nuv.log")"
 [ "$(readlink "/proc/$nuv_pid/exe")" = "$prefix/lib/nuv/nuv" ] || fail "the launcher did not run the installed program"
 
 "$(dirname "$0")/save-settings.sh" || fail "could not reach Update through the tray"
 saved() { grep -q '^Password=nuv-sealed:' "$settings" && grep -qx 'Priority=False' "$settings"; }
-wait_until saved || fail "Update did not save the settings beside the program: $(cat "$settings")"
+poll 30 saved || fail "Update did not save the settings beside the program: $(cat "$settings")"
 grep -qx 'User=beside-the-program' "$settings" || fail "the saved settings lost the user: $(cat "$settings")"
 kill -0 "$nuv_pid" 2>/dev/null || fail "the program ended: $(cat "$work/nuv.log")"
 echo "PASS: the installed program reads and writes the settings beside it"

@@ -28,7 +28,7 @@ start_copy() {
     local pid=$!
     pids+=("$pid")
     runs_copy() { [ "$(readlink "/proc/$pid/exe" 2>/dev/null)" = "$copy" ]; }
-    wait_until runs_copy || fail "the launcher did not start $copy: $(cat "$work/nuv.log")"
+    poll 30 runs_copy || fail "the launcher did not start $copy: $(cat "$work/nuv.log")"
     kill "$pid"
     wait "$pid" 2>/dev/null || true
 }

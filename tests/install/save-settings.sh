@@ -3,6 +3,8 @@
 # would: the tray menu's "Options...", then Update on the Server Info page.
 #   save-settings.sh
 set -euo pipefail
+# shellcheck source-path=SCRIPTDIR source=../support/tray/desktop.sh
+. "$(dirname "$0")/../support/tray/desktop.sh"
 
 # The icon: the window named nuv that trayer has docked in its panel.
 icon_centre() {
@@ -28,24 +30,15 @@ main_focused() {
     main=$(main_window)
     [ -n "$main" ] && [ "$(xdotool getwindowfocus)" = "$main" ]
 }
-within_seconds() {
-    local tries=$(($1 * 10))
-    shift
-    for _ in $(seq "$tries"); do
-        "$@" && return 0
-        sleep 0.1
-    done
-    return 1
-}
 
 centre=
 find_icon() { centre=$(icon_centre || true); [ -n "$centre" ]; }
-within_seconds 30 find_icon || { echo "no Nuv icon in the tray" >&2; exit 1; }
+poll 30 find_icon || { echo "no Nuv icon in the tray" >&2; exit 1; }
 read -r x y <<<"$centre"
 
 xdotool mousemove "$x" "$y" click 3
-within_seconds 10 menu_shown || { echo "a right press did not open the tray menu" >&2; exit 1; }
+poll 10 menu_shown || { echo "a right press did not open the tray menu" >&2; exit 1; }
 # "Options..." is the menu's third item; it shows the window and gives it the focus.
 xdotool key Down Down Down Return
-within_seconds 10 main_focused || { echo "Options did not show and focus the window" >&2; exit 1; }
+poll 10 main_focused || { echo "Options did not show and focus the window" >&2; exit 1; }
 xdotool key alt+s alt+u

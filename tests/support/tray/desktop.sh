@@ -1,7 +1,8 @@
 # shellcheck shell=bash disable=SC2034 # sets variables for the script that sources it
 # Helpers for scripts that use the real program on a display of their own, as a person
-# would: sourced by tests/e2e/tray-end-to-end.sh and tools/screenshots.sh. DISPLAY names the
-# display; every helper polls with a bound, so a loaded machine is waited for, never raced.
+# would: sourced by tests/e2e/tray-end-to-end.sh, tools/screenshots.sh, the install tests
+# and scripts/test-package. DISPLAY names the display; every helper polls with a bound, so
+# a loaded machine is waited for, never raced.
 
 # poll SECONDS COMMAND...: runs COMMAND until it succeeds, for at most SECONDS.
 poll() {
