@@ -14,21 +14,10 @@ icon_centre() {
         split($(NF-1), size, "x"); sub(/^\+/, "", $NF); split($NF, at, "+");
         print at[1] + int(size[1] / 2), at[2] + int(size[2] / 2); exit }'
 }
-# Prints the program's shown windows as "id width height".
-shown_windows() {
-    local window
-    for window in $(xdotool search --onlyvisible --class '^nuv$' 2>/dev/null); do
-        xwininfo -id "$window" | awk -v id="$window" '/Width:/ {w = $2} /Height:/ {h = $2}
-            END {print id, w, h}'
-    done
-}
-# The tray menu is the tall narrow one; the main window is the one of its fixed width.
-menu_shown() { shown_windows | awk '$2 < 420 && $3 > 100 {found = 1} END {exit !found}'; }
-main_window() { shown_windows | awk '$2 == 420 {print $1; exit}'; }
 main_focused() {
     local main
-    main=$(main_window)
-    [ -n "$main" ] && [ "$(xdotool getwindowfocus)" = "$main" ]
+    read -r main _ < <(main_window) || return 1
+    [ "$(xdotool getwindowfocus)" = "$main" ]
 }
 
 centre=
@@ -37,7 +26,7 @@ poll 30 find_icon || { echo "no Nuv icon in the tray" >&2; exit 1; }
 read -r x y <<<"$centre"
 
 xdotool mousemove "$x" "$y" click 3
-poll 10 menu_shown || { echo "a right press did not open the tray menu" >&2; exit 1; }
+poll 10 menu_window nuv >/dev/null || { echo "a right press did not open the tray menu" >&2; exit 1; }
 # "Options..." is the menu's third item; it shows the window and gives it the focus.
 xdotool key Down Down Down Return
 poll 10 main_focused || { echo "Options did not show and focus the window" >&2; exit 1; }
