@@ -1,30 +1,43 @@
 #include "demo/DemoMailbox.h"
 #include "demo/DemoMessages.h"
-#include "tests/demo/DemoCheck.h"
+#include "tests/support/pop3/SessionDriver.h"
 
 #include <QDateTime>
 #include <gtest/gtest.h>
 
 namespace {
 
-using nuv::test::checkMailbox;
+using nuv::test::SessionDriver;
 
 const QDateTime now = QDateTime::currentDateTime();
 
 struct Served
 {
     nuv::demo::DemoMailbox mailbox{nuv::demo::demoMessages(now), "demo", "s3cret-demo"};
-    Served() { EXPECT_TRUE(mailbox.listenOnLoopback(0)); }
+    nuv::pop3::TPOP pop;
+    SessionDriver driver{pop};
+    Served()
+    {
+        EXPECT_TRUE(mailbox.listenOnLoopback(0));
+        driver.keepData = false;
+    }
 };
+
+QString headerValue(const SessionDriver::Transfer& transfer, const QString& name)
+{
+    for (const nuv::pop3::DocHeader& header : transfer.headers)
+        if (header.Name == name)
+            return header.Value;
+    return {};
+}
 
 TEST(DemoMailbox, CheckGetsEverySampleWithDecodedHeaders)
 {
     Served served;
-    const auto result = checkMailbox(served.mailbox.address(), "demo", "s3cret-demo");
-    ASSERT_TRUE(result.finished);
-    EXPECT_TRUE(result.errors.isEmpty());
-    ASSERT_EQ(result.count, 6);
-    ASSERT_EQ(result.headers.size(), 6);
+    ASSERT_TRUE(served.driver.runCheck(served.mailbox.address(), "demo", "s3cret-demo"));
+    EXPECT_TRUE(served.driver.errors.isEmpty());
+    EXPECT_TRUE(served.driver.events.contains("count 6"));
+    ASSERT_EQ(served.driver.transfers.size(), 6);
 
     const struct
     {
@@ -42,13 +55,14 @@ TEST(DemoMailbox, CheckGetsEverySampleWithDecodedHeaders)
     };
     QDateTime previous;
     for (int i = 0; i < 6; ++i) {
-        const auto& headers = result.headers[i];
-        EXPECT_EQ(headers.value("Subject"), QString::fromUtf8(expected[i].subject)) << i;
-        EXPECT_EQ(headers.value("From"), QString::fromUtf8(expected[i].from)) << i;
-        EXPECT_EQ(headers.value("X-Priority"), QString::fromUtf8(expected[i].priority)) << i;
+        const SessionDriver::Transfer& message = served.driver.transfers[i];
+        EXPECT_EQ(headerValue(message, "Subject"), QString::fromUtf8(expected[i].subject)) << i;
+        EXPECT_EQ(headerValue(message, "From"), QString::fromUtf8(expected[i].from)) << i;
+        EXPECT_EQ(headerValue(message, "X-Priority"), QString::fromUtf8(expected[i].priority)) << i;
         // Dated in the hours before now, oldest first, in the form mail readers parse.
-        const QDateTime date = QDateTime::fromString(headers.value("Date"), Qt::RFC2822Date);
-        ASSERT_TRUE(date.isValid()) << headers.value("Date").toStdString();
+        const QString dateText = headerValue(message, "Date");
+        const QDateTime date = QDateTime::fromString(dateText, Qt::RFC2822Date);
+        ASSERT_TRUE(date.isValid()) << dateText.toStdString();
         EXPECT_LE(date, now) << i;
         EXPECT_GT(date, now.addDays(-1)) << i;
         EXPECT_TRUE(previous.isNull() || previous < date) << i;
@@ -59,10 +73,9 @@ TEST(DemoMailbox, CheckGetsEverySampleWithDecodedHeaders)
 TEST(DemoMailbox, WrongPasswordGetsNoMail)
 {
     Served served;
-    const auto result = checkMailbox(served.mailbox.address(), "demo", "guess");
-    ASSERT_TRUE(result.finished);
-    EXPECT_FALSE(result.errors.isEmpty());
-    EXPECT_TRUE(result.headers.isEmpty());
+    ASSERT_TRUE(served.driver.runCheck(served.mailbox.address(), "demo", "guess"));
+    EXPECT_FALSE(served.driver.errors.isEmpty());
+    EXPECT_TRUE(served.driver.transfers.isEmpty());
 }
 
 } // namespace

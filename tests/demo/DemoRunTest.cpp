@@ -3,7 +3,7 @@
 #include "platform/protect/KeyFileStore.h"
 #include "platform/protect/PasswordSealer.h"
 #include "platform/protect/SecretServiceKeyStore.h"
-#include "tests/demo/DemoCheck.h"
+#include "tests/support/pop3/SessionDriver.h"
 
 #include <QDeadlineTimer>
 #include <QDir>
@@ -21,7 +21,6 @@
 namespace {
 
 using nuv::demo::loopbackPort;
-using nuv::test::checkMailbox;
 
 const QString section = QStringLiteral("POP3Client");
 
@@ -124,11 +123,13 @@ protected:
 
     void expectMailReachable()
     {
-        const auto result =
-            checkMailbox(setting("Server"), setting("User"), password(setting("Password")));
-        EXPECT_TRUE(result.finished);
-        EXPECT_TRUE(result.errors.isEmpty());
-        EXPECT_EQ(result.headers.size(), 6);
+        nuv::pop3::TPOP pop;
+        nuv::test::SessionDriver driver(pop);
+        driver.keepData = false;
+        EXPECT_TRUE(
+            driver.runCheck(setting("Server"), setting("User"), password(setting("Password"))));
+        EXPECT_TRUE(driver.errors.isEmpty());
+        EXPECT_EQ(driver.transfers.size(), 6);
     }
 
     QTemporaryDir m_build;
