@@ -1,9 +1,12 @@
 #include "platform/pop3/EncodedWords.h"
 
+#include <QHash>
 #include <QList>
 #include <QStringDecoder>
 #include <algorithm>
+#include <limits>
 #include <optional>
+#include <unordered_map>
 
 namespace nuv::pop3 {
 
@@ -20,6 +23,68 @@ bool isWhiteSpace(char c)
 {
     return c == ' ' || c == '\t' || c == '\r' || c == '\n';
 }
+
+bool isBase64(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '+' ||
+           c == '/' || c == '=';
+}
+
+// The next position at or after a given one where something is found in the raw value.
+// The positions asked for never decrease, so a position found once answers every later
+// question up to it: each search covers bytes that no earlier one covered, and a value is
+// searched through once, however many candidate words it holds.
+class ForwardSearch
+{
+public:
+    using Find = qsizetype (*)(QByteArrayView raw, qsizetype from);
+
+    ForwardSearch(QByteArrayView raw, Find find) : m_raw(raw), m_find(find) {}
+
+    qsizetype from(qsizetype position)
+    {
+        const bool answered = m_found >= position || (m_found < 0 && m_searchedFrom <= position);
+        if (!answered) {
+            m_searchedFrom = position;
+            m_found = m_find(m_raw, position);
+        }
+        return m_found;
+    }
+
+private:
+    QByteArrayView m_raw;
+    Find m_find;
+    qsizetype m_searchedFrom = std::numeric_limits<qsizetype>::max();
+    qsizetype m_found = -1;
+};
+
+qsizetype findQuestionMark(QByteArrayView raw, qsizetype from)
+{
+    return raw.indexOf('?', from);
+}
+
+qsizetype findWordEnd(QByteArrayView raw, qsizetype from)
+{
+    return raw.indexOf("?=", from);
+}
+
+qsizetype findWhiteSpace(QByteArrayView raw, qsizetype from)
+{
+    const auto found = std::find_if(raw.begin() + from, raw.end(), isWhiteSpace);
+    return found == raw.end() ? -1 : found - raw.begin();
+}
+
+// The searches that parsing encoded words makes, for candidates met from left to right.
+struct WordSearches
+{
+    explicit WordSearches(QByteArrayView raw)
+        : questionMark(raw, findQuestionMark), wordEnd(raw, findWordEnd),
+          whiteSpace(raw, findWhiteSpace)
+    {}
+    ForwardSearch questionMark;
+    ForwardSearch wordEnd;
+    ForwardSearch whiteSpace;
+};
 
 int hexValue(char c)
 {
@@ -58,6 +123,10 @@ std::optional<QByteArray> decodeQ(QByteArrayView text)
 
 std::optional<QByteArray> decodeB(QByteArrayView text)
 {
+    // Stops at the first byte outside the alphabet, before the text is copied: a text that
+    // runs on over later candidate words holds their '?' and is rejected there.
+    if (!std::all_of(text.begin(), text.end(), isBase64))
+        return std::nullopt;
     auto result =
         QByteArray::fromBase64Encoding(text.toByteArray(), QByteArray::AbortOnBase64DecodingErrors);
     if (!result)
@@ -65,28 +134,26 @@ std::optional<QByteArray> decodeB(QByteArrayView text)
     return std::move(result.decoded);
 }
 
-// Parses an encoded word starting at raw[start] ("=?").
-std::optional<EncodedWord> parseEncodedWord(QByteArrayView raw, qsizetype start)
+// Parses an encoded word starting at raw[start] ("=?"). Candidates are parsed from left to
+// right, all with the same searches.
+std::optional<EncodedWord> parseEncodedWord(QByteArrayView raw, qsizetype start,
+                                            WordSearches& searches)
 {
-    const qsizetype charsetEnd = raw.indexOf('?', start + 2);
+    const qsizetype charsetEnd = searches.questionMark.from(start + 2);
     if (charsetEnd < 0 || charsetEnd == start + 2 || charsetEnd + 2 >= raw.size() ||
         raw[charsetEnd + 2] != '?')
         return std::nullopt;
     const char encoding = raw[charsetEnd + 1];
     const qsizetype textStart = charsetEnd + 3;
-    const qsizetype textEnd = raw.indexOf("?=", textStart);
+    const qsizetype textEnd = searches.wordEnd.from(textStart);
     if (textEnd < 0)
+        return std::nullopt;
+    // Neither the charset nor the text may hold white space.
+    const qsizetype space = searches.whiteSpace.from(start + 2);
+    if (space >= 0 && space < textEnd)
         return std::nullopt;
     const QByteArrayView charset = raw.sliced(start + 2, charsetEnd - start - 2);
     const QByteArrayView text = raw.sliced(textStart, textEnd - textStart);
-    for (char c : charset) {
-        if (isWhiteSpace(c))
-            return std::nullopt;
-    }
-    for (char c : text) {
-        if (isWhiteSpace(c))
-            return std::nullopt;
-    }
     std::optional<QByteArray> bytes;
     if (encoding == 'B' || encoding == 'b')
         bytes = decodeB(text);
@@ -112,16 +179,29 @@ QString decodeUnencoded(QByteArrayView bytes)
     return QString::fromLatin1(bytes);
 }
 
-std::optional<QString> decodeInCharset(const QByteArray& charset, const QByteArray& bytes)
+// The decoders of one header value by charset name: finding a charset's converter costs far
+// more than decoding a short word, and a value may hold thousands of words.
+class CharsetDecoders
 {
-    QStringDecoder decoder(charset.constData(), QStringDecoder::Flag::Stateless);
-    if (!decoder.isValid())
-        return std::nullopt;
-    QString text = decoder.decode(bytes);
-    if (decoder.hasError())
-        return std::nullopt;
-    return text;
-}
+public:
+    std::optional<QString> decode(const QByteArray& charset, const QByteArray& bytes)
+    {
+        auto [found, added] = m_decoders.try_emplace(charset);
+        if (added)
+            found->second = QStringDecoder(charset.constData(), QStringDecoder::Flag::Stateless);
+        QStringDecoder& decoder = found->second;
+        if (!decoder.isValid())
+            return std::nullopt;
+        decoder.resetState();
+        QString text = decoder.decode(bytes);
+        if (decoder.hasError())
+            return std::nullopt;
+        return text;
+    }
+
+private:
+    std::unordered_map<QByteArray, QStringDecoder> m_decoders;
+};
 
 } // namespace
 
@@ -134,13 +214,14 @@ QString decodeHeaderValue(QByteArrayView raw)
     // split across two words survives.
     QByteArray runCharset;
     QByteArray runBytes;
+    CharsetDecoders decoders;
     qsizetype runStart = -1;
     qsizetype runEnd = -1;
 
     auto flushRun = [&] {
         if (runStart < 0)
             return;
-        if (const auto text = decodeInCharset(runCharset, runBytes))
+        if (const auto text = decoders.decode(runCharset, runBytes))
             out += *text;
         else
             out += decodeUnencoded(raw.sliced(runStart, runEnd - runStart));
@@ -154,12 +235,13 @@ QString decodeHeaderValue(QByteArrayView raw)
         runEnd = start + word.length;
     };
 
+    WordSearches searches(raw);
     qsizetype i = 0;
     while (i < raw.size()) {
         const qsizetype candidate = raw.indexOf("=?", i);
         if (candidate < 0)
             break;
-        auto word = parseEncodedWord(raw, candidate);
+        auto word = parseEncodedWord(raw, candidate, searches);
         if (!word) {
             i = candidate + 2;
             continue;

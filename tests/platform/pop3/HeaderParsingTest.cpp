@@ -46,6 +46,35 @@ TEST(EncodedWordsTest, DecodesHeaderValues)
         EXPECT_EQ(decodeHeaderValue(c.raw), QString::fromUtf8(c.text)) << c.raw;
 }
 
+// Words that run on into later candidates: each candidate is tried once, a word that cannot
+// be decoded stays as received, and a later whole word is still decoded. The long forms are
+// the shapes that made the decoder search ahead from every "=?".
+TEST(EncodedWordsTest, DecodesWordsAfterRunOnCandidates)
+{
+    const struct
+    {
+        QByteArray raw;
+        QString text;
+    } cases[] = {
+        {"=?utf-8?q?a=?utf-8?q?b?=", "=?utf-8?q?ab"},
+        {"=?utf-8?b?QUJD=?utf-8?b?REVG?=", "=?utf-8?b?QUJDDEF"},
+        {"=?=?utf-8?q?x?=", "=?x"},
+        {"=?utf-8?q?=?utf-8?q?=C3=A9?=", "=?utf-8?q?é"},
+        {QByteArray("=?utf-8?q?a").repeated(20000) + "=?utf-8?q?b?= end",
+         QString("=?utf-8?q?a").repeated(20000) + "b end"},
+        {QByteArray("=?utf-8?b?QUJD").repeated(15000) + " =?utf-8?b?REVG?=",
+         QString("=?utf-8?b?QUJD").repeated(15000) + " DEF"},
+        {QByteArray("=?").repeated(100000), QString("=?").repeated(100000)},
+        // Words in unknown charsets stay as received, without the space between them.
+        {QByteArray("=?a?q?x?= =?b?q?y?= ").repeated(10000),
+         QString("=?a?q?x?==?b?q?y?=").repeated(10000) + " "},
+        {QByteArray("=?koi8-r?q?a?= =?iso-8859-2?q?b?= ").repeated(5000) + "=?utf-8?q?c?=",
+         QString("ab").repeated(5000) + "c"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(decodeHeaderValue(c.raw), c.text) << c.raw.left(60).constData();
+}
+
 QList<DocHeader> parseBlock(const QList<QByteArray>& lines, HeaderBlockParser::Result expectedLast,
                             HeaderBlockParser::Limits limits = {})
 {
