@@ -13,11 +13,17 @@ const QByteArray configured = "[POP3Client]\nFrequency=5\nServer=mail.test\nUser
 
 struct TriggerCase
 {
+    const char* name;
     short state;
     short protocolState;
     bool busy;
     const char* expectedCall; // nullptr: the trigger does nothing
 };
+
+void PrintTo(const TriggerCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class CheckTrigger : public ::testing::TestWithParam<TriggerCase>
 {
@@ -50,13 +56,18 @@ TEST_P(CheckTrigger, ActsOnTheSessionState)
 INSTANTIATE_TEST_SUITE_P(
     Table, CheckTrigger,
     ::testing::Values(
-        TriggerCase{pop3::StateConnected, pop3::ProtocolTransaction, false, "Quit"},
-        TriggerCase{pop3::StateConnected, pop3::ProtocolTransaction, true, nullptr},
-        TriggerCase{pop3::StateConnected, pop3::ProtocolAuthorization, false, nullptr},
-        TriggerCase{pop3::StateConnecting, 0, false, nullptr},
-        TriggerCase{pop3::StateHostResolved, 0, true, nullptr},
-        TriggerCase{pop3::StateDisconnected, 0, false, "Connect"},
-        TriggerCase{pop3::StateDisconnected, pop3::ProtocolTransaction, true, "Connect"}));
+        TriggerCase{"ConnectedIdleQuits", pop3::StateConnected, pop3::ProtocolTransaction, false,
+                    "Quit"},
+        TriggerCase{"ConnectedBusyDoesNothing", pop3::StateConnected, pop3::ProtocolTransaction,
+                    true, nullptr},
+        TriggerCase{"LoggingInDoesNothing", pop3::StateConnected, pop3::ProtocolAuthorization,
+                    false, nullptr},
+        TriggerCase{"ConnectingDoesNothing", pop3::StateConnecting, 0, false, nullptr},
+        TriggerCase{"ResolvingDoesNothing", pop3::StateHostResolved, 0, true, nullptr},
+        TriggerCase{"DisconnectedConnects", pop3::StateDisconnected, 0, false, "Connect"},
+        TriggerCase{"DisconnectedConnectsWhateverElseItSays", pop3::StateDisconnected,
+                    pop3::ProtocolTransaction, true, "Connect"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(CheckStart, StartingCopiesTheServerInfoAndShowsTheCheckingIcon)
 {

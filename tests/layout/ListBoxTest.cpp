@@ -30,6 +30,11 @@ const ExtentCase extentCases[] = {
     {"JustEnoughLinesForTheVerticalBar", 586, 30, true, 8},
 };
 
+void PrintTo(const ExtentCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class ListBoxExtent : public ::testing::TestWithParam<ExtentCase>
 {
 };

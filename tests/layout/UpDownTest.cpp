@@ -64,6 +64,11 @@ const StepCase stepCases[] = {
     {"WrapGoesRoundAtTheBottom", 1, -1, 1, true, {"60@60"}},
 };
 
+void PrintTo(const StepCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class UpDownSteps : public ::testing::TestWithParam<std::tuple<StepCase, bool>>
 {
 };

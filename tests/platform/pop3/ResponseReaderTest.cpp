@@ -56,6 +56,11 @@ const MultiLineCase multiLineCases[] = {
     {"text after the terminator stays", "+OK\r\nA\r\n.\r\n+OK next\r\n", "A\r\n", true},
 };
 
+void PrintTo(const MultiLineCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class MultiLineTest : public ::testing::TestWithParam<MultiLineCase>
 {
 };

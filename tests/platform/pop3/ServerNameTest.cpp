@@ -1,4 +1,5 @@
 #include "platform/pop3/ServerName.h"
+#include "QtPrinters.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@ namespace {
 
 struct ServerNameCase
 {
+    const char* name;
     const char* text;
     bool valid;
     const char* host;
@@ -17,34 +19,41 @@ struct ServerNameCase
 };
 
 const ServerNameCase serverNameCases[] = {
-    {"mail.example.org", true, "mail.example.org", 110, false, false},
-    {"  mail.example.org  ", true, "mail.example.org", 110, false, false},
-    {"mail.example.org:1110", true, "mail.example.org", 1110, false, false},
-    {"mail.example.org:995", true, "mail.example.org", 995, true, false},
-    {"127.0.0.1:2110", true, "127.0.0.1", 2110, false, false},
-    {"[::1]:2110", true, "::1", 2110, false, false},
-    {"[::1]", true, "::1", 110, false, false},
-    {"::1", true, "::1", 110, false, false},
-    {"pop3://mail.example.org", true, "mail.example.org", 110, false, true},
-    {"POP3://mail.example.org:2110/", true, "mail.example.org", 2110, false, true},
-    {"pop3://mail.example.org:995", true, "mail.example.org", 995, true, false},
-    {"pop3s://mail.example.org", true, "mail.example.org", 995, true, false},
-    {"pop3s://[::1]:2995", true, "::1", 2995, true, false},
-    {"bücher.example", true, "xn--bcher-kva.example", 110, false, false},
-    {"", false, "", 0, false, false},
-    {"pop3s://", false, "", 0, false, false},
-    {"host:", false, "", 0, false, false},
-    {"host:0", false, "", 0, false, false},
-    {"host:65536", false, "", 0, false, false},
-    {"host:12ab", false, "", 0, false, false},
-    {"[::1]x", false, "", 0, false, false},
-    {"[127.0.0.1]:110", false, "", 0, false, false},
-    {"user@host", false, "", 0, false, false},
-    {"host/path", false, "", 0, false, false},
-    {"imap://host", false, "", 0, false, false},
-    {"two words", false, "", 0, false, false},
-    {"a..b", false, "", 0, false, false},
+    {"Host", "mail.example.org", true, "mail.example.org", 110, false, false},
+    {"HostWithBlanksAround", "  mail.example.org  ", true, "mail.example.org", 110, false, false},
+    {"HostAndPort", "mail.example.org:1110", true, "mail.example.org", 1110, false, false},
+    {"Port995MeansImplicitTls", "mail.example.org:995", true, "mail.example.org", 995, true, false},
+    {"Ipv4AndPort", "127.0.0.1:2110", true, "127.0.0.1", 2110, false, false},
+    {"BracketedIpv6AndPort", "[::1]:2110", true, "::1", 2110, false, false},
+    {"BracketedIpv6", "[::1]", true, "::1", 110, false, false},
+    {"BareIpv6", "::1", true, "::1", 110, false, false},
+    {"Pop3Scheme", "pop3://mail.example.org", true, "mail.example.org", 110, false, true},
+    {"Pop3SchemeInCapitalsWithPortAndSlash", "POP3://mail.example.org:2110/", true,
+     "mail.example.org", 2110, false, true},
+    {"Pop3SchemeOnPort995", "pop3://mail.example.org:995", true, "mail.example.org", 995, true,
+     false},
+    {"Pop3sScheme", "pop3s://mail.example.org", true, "mail.example.org", 995, true, false},
+    {"Pop3sSchemeWithIpv6AndPort", "pop3s://[::1]:2995", true, "::1", 2995, true, false},
+    {"InternationalName", "bücher.example", true, "xn--bcher-kva.example", 110, false, false},
+    {"Empty", "", false, "", 0, false, false},
+    {"SchemeWithoutHost", "pop3s://", false, "", 0, false, false},
+    {"EmptyPort", "host:", false, "", 0, false, false},
+    {"PortZero", "host:0", false, "", 0, false, false},
+    {"PortTooLarge", "host:65536", false, "", 0, false, false},
+    {"PortNotANumber", "host:12ab", false, "", 0, false, false},
+    {"TextAfterBracketedIpv6", "[::1]x", false, "", 0, false, false},
+    {"BracketedIpv4", "[127.0.0.1]:110", false, "", 0, false, false},
+    {"UserPart", "user@host", false, "", 0, false, false},
+    {"Path", "host/path", false, "", 0, false, false},
+    {"OtherScheme", "imap://host", false, "", 0, false, false},
+    {"InnerBlank", "two words", false, "", 0, false, false},
+    {"EmptyLabel", "a..b", false, "", 0, false, false},
 };
+
+void PrintTo(const ServerNameCase& c, std::ostream* out)
+{
+    *out << '"' << c.text << '"';
+}
 
 class ServerNameTest : public ::testing::TestWithParam<ServerNameCase>
 {
@@ -53,8 +62,9 @@ class ServerNameTest : public ::testing::TestWithParam<ServerNameCase>
 TEST_P(ServerNameTest, ParsesTheAcceptedFormsAndRejectsTheRest)
 {
     const ServerNameCase& c = GetParam();
+    SCOPED_TRACE(testing::Message() << c.name << ": \"" << c.text << '"');
     const auto name = parseServerName(QString::fromUtf8(c.text));
-    ASSERT_EQ(name.has_value(), c.valid) << c.text;
+    ASSERT_EQ(name.has_value(), c.valid);
     if (!c.valid)
         return;
     EXPECT_EQ(name->host, QString::fromUtf8(c.host));
@@ -63,6 +73,7 @@ TEST_P(ServerNameTest, ParsesTheAcceptedFormsAndRejectsTheRest)
     EXPECT_EQ(name->plainTextAsked, c.plainTextAsked);
 }
 
-INSTANTIATE_TEST_SUITE_P(Forms, ServerNameTest, ::testing::ValuesIn(serverNameCases));
+INSTANTIATE_TEST_SUITE_P(Forms, ServerNameTest, ::testing::ValuesIn(serverNameCases),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -65,6 +65,11 @@ struct MailboxCase
     bool implicitTls;
 };
 
+void PrintTo(const MailboxCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class DovecotMailboxTest : public TpopDovecotTest, public ::testing::WithParamInterface<MailboxCase>
 {
 };

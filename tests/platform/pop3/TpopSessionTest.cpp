@@ -95,6 +95,11 @@ struct TransportCase
     bool oneByteAtATime;
 };
 
+void PrintTo(const TransportCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class TransportTest : public TpopSessionTest, public ::testing::WithParamInterface<TransportCase>
 {
 };
@@ -241,6 +246,11 @@ struct FaultCase
     bool loopbackIsRemote = false;
     const char* password = "secret";
 };
+
+void PrintTo(const FaultCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
 
 class FaultTest : public TpopSessionTest, public ::testing::WithParamInterface<FaultCase>
 {

@@ -44,6 +44,11 @@ struct TipCase
     QString expected;
 };
 
+void PrintTo(const TipCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class SetTip : public ::testing::TestWithParam<TipCase>
 {
 };

@@ -29,6 +29,11 @@ constexpr auto DoubleClick = QSystemTrayIcon::DoubleClick;
 constexpr auto Context = QSystemTrayIcon::Context;
 constexpr auto MiddleClick = QSystemTrayIcon::MiddleClick;
 
+void PrintTo(const ClickCase& c, std::ostream* out)
+{
+    *out << c.name;
+}
+
 class TrayClicks : public ::testing::TestWithParam<ClickCase>
 {
 };
