@@ -196,11 +196,15 @@ QByteArray withProfileValue(const QByteArray& text, const QString& section, cons
 
 bool isWritableProfileName(const QString& section, const QString& key)
 {
-    const auto hasLineBreak = [](const QString& name) {
-        return name.contains(u'\r') || name.contains(u'\n');
+    // Names go out as UTF-8 and come back with the blanks around them dropped.
+    const auto comesBackWhole = [](const QString& name) {
+        return name.isValidUtf16() && trimmedOfBlanks(name) == name && !name.contains(u'\r') &&
+               !name.contains(u'\n');
     };
-    return !hasLineBreak(section) && !hasLineBreak(key) && !section.contains(u']') &&
-           !key.contains(u'=');
+    // A key line that starts with "[" is read as a section; decoding a line drops a byte order
+    // mark at its start.
+    return comesBackWhole(section) && !section.contains(u']') && comesBackWhole(key) &&
+           !key.contains(u'=') && !key.startsWith(u'[') && !key.startsWith(QChar(0xFEFF));
 }
 
 } // namespace nuv

@@ -30,7 +30,8 @@ QByteArray withProfileValue(const QByteArray& text, const QString& section, cons
                             const QString& value);
 
 // Whether section and key can be written as names that read back as themselves: neither
-// holds a line break, the section no "]" and the key no "=".
+// holds a line break or a lone surrogate or starts or ends with a blank, the section holds no
+// "]", and the key holds no "=" and starts with neither "[" nor a byte order mark.
 bool isWritableProfileName(const QString& section, const QString& key);
 
 } // namespace nuv
