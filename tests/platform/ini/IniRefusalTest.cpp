@@ -38,6 +38,12 @@ void setMode(const QString& path, mode_t mode)
     ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0) << path.toStdString();
 }
 
+mode_t modeOf(const QString& path)
+{
+    struct stat info;
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
+}
+
 struct RefusalCase
 {
     const char* name;
@@ -75,6 +81,11 @@ TEST_P(IniRefusal, LeavesEverythingAsItWas)
 
     const WriteResult result = writeInOtherProcess(path, c.key);
     setMode(dir, 0700);
+    if (c.fileMode != 0) {
+        // The file keeps its mode; then its owner may read it back, root or not.
+        EXPECT_EQ(modeOf(path), c.fileMode);
+        setMode(path, c.fileMode | S_IRUSR);
+    }
 
     if (c.refused) {
         EXPECT_EQ(result.exitCode, 1);
