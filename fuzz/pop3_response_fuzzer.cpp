@@ -9,6 +9,17 @@
 
 using namespace nuv::pop3;
 
+namespace {
+#ifdef NUV_FUZZ_CLIENT_BOUNDS
+// The client's own bounds: a header line, and so a value handed to the decoder, may be as
+// long as the whole header block.
+const HeaderBlockParser::Limits headerLimits{};
+#else
+// Small bounds, so that short inputs reach every limit.
+const HeaderBlockParser::Limits headerLimits{4096, 64};
+#endif
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1)
@@ -19,7 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const size_t length = size - 1;
 
     ResponseReader reader;
-    HeaderBlockParser headers(HeaderBlockParser::Limits{4096, 64});
+    HeaderBlockParser headers(headerLimits);
     enum class Stage
     {
         Status,
@@ -45,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 }
                 break;
             case Stage::Headers: {
-                const auto result = reader.readMultiLineLine(line, 4096);
+                const auto result = reader.readMultiLineLine(line, headerLimits.maxBlockSize);
                 if (result == ResponseReader::Result::End) {
                     headers.finish();
                     stage = Stage::Done;

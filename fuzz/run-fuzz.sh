@@ -1,29 +1,76 @@
 #!/usr/bin/env bash
-# Builds the POP3 response fuzzer with clang-14 (libFuzzer, ASan, UBSan) in its own build
-# directory and runs it for SECONDS on a copy of the committed seed corpus. Exits non-zero
-# when the fuzzer finds a crash; the crashing input is left in the build directory.
+# Builds the POP3 response fuzzer with clang-14 (libFuzzer, ASan, UBSan) in BUILD_DIR and
+# runs it for SECONDS in all, on copies of the committed seed corpus, in two builds:
+#   - small bounds (4 KB header block), so that short inputs reach every limit;
+#   - the client's own bounds (256 KB header block), with inputs up to that size and seeds of
+#     hostile long header values, so that the decoders meet the longest values a server can
+#     send; one input taking 2 s there counts as a fault (a linear decoder takes milliseconds
+#     for the largest block, the quadratic one it replaced took seconds).
+# Exits 0 when nothing was found, 1 when the fuzzer found a fault (the input is left in
+# BUILD_DIR), 2 when the fuzzer could not be built.
+#   fuzz/run-fuzz.sh SECONDS [BUILD_DIR]    (default BUILD_DIR: build/fuzz)
 set -euo pipefail
 
-seconds=${1:?usage: run-fuzz.sh SECONDS}
+seconds=${1:?usage: run-fuzz.sh SECONDS [BUILD_DIR]}
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)
-build=${NUV_FUZZ_BUILD_DIR:-${TMPDIR:-/tmp}/nuv-fuzz-build}
+build=${2:-$root/build/fuzz}
 mkdir -p "$build"
+build=$(cd "$build" && pwd)
+
+work=$(mktemp -d "$build/corpus.XXXXXX")
+trap 'rm -rf "$work"' EXIT
 
 flags=(-std=c++20 -g -O1 -fPIC -fsanitize=fuzzer,address,undefined
        -fno-sanitize-recover=undefined -DQT_NO_KEYWORDS -I"$root")
-read -r -a qt <<<"$(pkg-config --cflags --libs Qt6Core)"
-clang++-14 "${flags[@]}" \
-    "$here/pop3_response_fuzzer.cpp" \
-    "$root/platform/pop3/ResponseReader.cpp" \
-    "$root/platform/pop3/HeaderBlockParser.cpp" \
-    "$root/platform/pop3/EncodedWords.cpp" \
-    "${qt[@]}" -o "$build/pop3_response_fuzzer"
+sources=("$here/pop3_response_fuzzer.cpp" "$root/platform/pop3/ResponseReader.cpp"
+         "$root/platform/pop3/HeaderBlockParser.cpp" "$root/platform/pop3/EncodedWords.cpp")
+build_fuzzer() {
+    local out=$1 qt
+    shift
+    qt=$(pkg-config --cflags --libs Qt6Core) || return 1
+    # shellcheck disable=SC2086 # pkg-config's words are separate arguments
+    clang++-14 "${flags[@]}" "$@" "${sources[@]}" $qt -o "$build/$out"
+}
+if ! build_fuzzer pop3_response_fuzzer >"$build/build.log" 2>&1 ||
+    ! build_fuzzer pop3_response_fuzzer_client_bounds -DNUV_FUZZ_CLIENT_BOUNDS >>"$build/build.log" 2>&1; then
+    cat "$build/build.log" >&2
+    echo "run-fuzz.sh: the fuzzer could not be built (log: $build/build.log)" >&2
+    exit 2
+fi
 
-# New inputs go into a working copy; the committed corpus stays as it is.
-work=$(mktemp -d "$build/corpus.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-cp "$here/corpus/pop3_response/"* "$work/"
-cd "$build"
-./pop3_response_fuzzer -max_total_time="$seconds" -max_len=8192 -timeout=10 \
-    -print_final_stats=1 "$work"
+# Seeds of the shapes that once took quadratic time to decode, each a status line and a
+# header block near the client's bound. The first byte is the fuzzer's piece size.
+long_seeds() {
+    local dir=$1
+    mkdir -p "$dir"
+    python3 - "$dir" <<'PY'
+import sys
+shapes = {
+    "open_words": b"=?" * 130000,
+    "unclosed_words": b"=?utf-8?q?a" * 23000,
+    "unclosed_base64": b"=?utf-8?b?QUJD" * 18000,
+    "folded_words": b"=?utf-8?q?a?= \r\n " * 14000,
+}
+for name, value in shapes.items():
+    with open(f"{sys.argv[1]}/{name}", "wb") as out:
+        out.write(b"\x3f+OK\r\nSubject: " + value + b"\r\n\r\nbody\r\n.\r\n")
+PY
+}
+
+run() {
+    local fuzzer=$1 corpus=$2 time=$3 max_len=$4 timeout=$5
+    (cd "$build" && "./$fuzzer" -max_total_time="$time" -max_len="$max_len" -timeout="$timeout" \
+        -print_final_stats=1 "$corpus")
+}
+
+small=$((seconds * 2 / 3))
+mkdir "$work/small" && cp "$here/corpus/pop3_response/"* "$work/small/"
+status=0
+run pop3_response_fuzzer "$work/small" "$small" 8192 10 || status=1
+if [ "$status" -eq 0 ]; then
+    long_seeds "$work/long"
+    cp "$here/corpus/pop3_response/"* "$work/long/"
+    run pop3_response_fuzzer_client_bounds "$work/long" "$((seconds - small))" 300000 2 || status=1
+fi
+exit "$status"
