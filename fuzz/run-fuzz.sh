@@ -21,6 +21,7 @@ build=$(cd "$build" && pwd)
 work=$(mktemp -d "$build/corpus.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
+# shellcheck disable=SC2054 # the commas are clang's
 flags=(-std=c++20 -g -O1 -fPIC -fsanitize=fuzzer,address,undefined
        -fno-sanitize-recover=undefined -DQT_NO_KEYWORDS -I"$root")
 sources=("$here/pop3_response_fuzzer.cpp" "$root/platform/pop3/ResponseReader.cpp"
