@@ -111,7 +111,9 @@ bool UpDown::event(QEvent* event)
 
 bool UpDown::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_field && event->type() == QEvent::KeyPress) {
+    // The type first: while the field is being destroyed it still sends events here, and
+    // reading the guarded pointer then would cast a half-destroyed object to a line edit.
+    if (event->type() == QEvent::KeyPress && watched == m_field) {
         const int key = static_cast<QKeyEvent*>(event)->key();
         if (key == Qt::Key_Up || key == Qt::Key_Down) {
             step(key == Qt::Key_Up ? +1 : -1);
