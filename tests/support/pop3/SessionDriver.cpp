@@ -32,6 +32,7 @@ SessionDriver::SessionDriver(TPOP& pop) : m_pop(pop)
             requestNext();
     });
     connect(&pop, &Ipopct::OnDocOutput, this, [this](DocOutput& doc) {
+        ++m_reports;
         const QString event = QStringLiteral("doc %1").arg(doc.State());
         if (events.isEmpty() || events.last() != event || doc.State() != DocStateData)
             record(event);
@@ -81,6 +82,7 @@ SessionDriver::SessionDriver(TPOP& pop) : m_pop(pop)
 
 void SessionDriver::record(const QString& event)
 {
+    ++m_reports;
     if (m_inCall)
         eventDuringCall = true;
     events.append(event);
@@ -102,7 +104,7 @@ void SessionDriver::requestNext()
 }
 
 bool SessionDriver::runCheck(const QString& host, const QString& user, const QString& password,
-                             int timeoutMs)
+                             int idleMs)
 {
     events.clear();
     transfers.clear();
@@ -114,7 +116,24 @@ bool SessionDriver::runCheck(const QString& host, const QString& user, const QSt
     m_pop.setUserId(user);
     m_pop.setPassword(password);
     call([this] { m_pop.Connect(); });
-    return waitFor([this] { return m_disconnected; }, timeoutMs);
+    return waitWhileReporting([this] { return m_disconnected; }, idleMs);
+}
+
+bool SessionDriver::waitWhileReporting(const std::function<bool()>& done, int idleMs)
+{
+    qint64 seen = m_reports;
+    QElapsedTimer sinceReport;
+    sinceReport.start();
+    QTimer wake; // so that a wait for more events cannot outlast the idle bound
+    wake.start(10);
+    while (!done() && sinceReport.elapsed() < idleMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        if (m_reports != seen) {
+            seen = m_reports;
+            sinceReport.restart();
+        }
+    }
+    return done();
 }
 
 bool SessionDriver::waitFor(const std::function<bool()>& done, int timeoutMs)

@@ -34,9 +34,10 @@ public:
 
     explicit SessionDriver(pop3::TPOP& pop);
 
-    // Starts a check and runs the event loop until State 6 is reported; false on time-out.
+    // Starts a check and runs the event loop until State 6 is reported; false once the
+    // client has reported nothing for idleMs, however long the whole session takes.
     bool runCheck(const QString& host, const QString& user = "alice",
-                  const QString& password = "secret", int timeoutMs = 10000);
+                  const QString& password = "secret", int idleMs = 10000);
     // Runs the event loop until done() or the time-out; returns done().
     static bool waitFor(const std::function<bool()>& done, int timeoutMs);
 
@@ -52,6 +53,8 @@ public:
 
 private:
     void record(const QString& event);
+    // Runs the event loop until done() or until no event has come for idleMs.
+    bool waitWhileReporting(const std::function<bool()>& done, int idleMs);
     void call(const std::function<void()>& operation);
     void requestNext();
 
@@ -61,6 +64,7 @@ private:
     bool m_disconnected = false;
     int m_messagesLeft = 0;
     int m_nextMessage = 1;
+    qint64 m_reports = 0; // every event of the client, data included
     std::unique_ptr<QCryptographicHash> m_hash;
 };
 
