@@ -14,7 +14,8 @@ using namespace generation_values;
 
 // A writer killed at any moment leaves one complete file: every key holds one whole value,
 // the keys written so far hold the new generation and the rest the one before, and what the
-// writer never touches is still there.
+// writer never touches is still there. Each kill comes a random number of keys into the
+// writer's work, as the writer reports them, and a random moment after that.
 TEST(IniCrashSafety, KilledWriterLeavesACompleteFile)
 {
     QTemporaryDir dir;
@@ -30,7 +31,14 @@ TEST(IniCrashSafety, KilledWriterLeavesACompleteFile)
         QProcess writer;
         writer.start(iniWriterProgram(), {"loop", path});
         ASSERT_TRUE(writer.waitForStarted());
-        QThread::usleep(QRandomGenerator::global()->bounded(500, 20000));
+        const int keysToSee = QRandomGenerator::global()->bounded(1, 2 * KeyCount + 1);
+        int keysSeen = 0;
+        while (keysSeen < keysToSee) {
+            // Only a writer that stopped writing takes this long.
+            ASSERT_TRUE(writer.waitForReadyRead(60000)) << "round " << round;
+            keysSeen += int(writer.readAllStandardOutput().count('\n'));
+        }
+        QThread::usleep(QRandomGenerator::global()->bounded(0, 2000));
         writer.kill();
         writer.waitForFinished();
 

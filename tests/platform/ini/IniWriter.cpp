@@ -9,7 +9,7 @@
 //   one WriteString; a refusal prints its message on stderr and exits with 1.
 // nuv_ini_writer loop FILE
 //   writes generation after generation of the crash-safety keys, until killed, going on
-//   from the generation of the last key in the file.
+//   from the generation of the last key in the file; prints a line after each key written.
 int main(int argc, char** argv)
 {
     using namespace generation_values;
@@ -28,8 +28,11 @@ int main(int argc, char** argv)
                 generationOf(file.ReadString("POP3Client", keyName(last), {}), last).value_or(0);
             for (;;) {
                 ++generation;
-                for (int key = 0; key < KeyCount; ++key)
+                for (int key = 0; key < KeyCount; ++key) {
                     file.WriteString("POP3Client", keyName(key), valueFor(generation, key));
+                    std::printf("%d\n", key);
+                    std::fflush(stdout);
+                }
             }
         }
     } catch (const nuv::FrameworkError& error) {
