@@ -7,8 +7,19 @@ build=$1
 source=$2
 . "$(dirname "$0")/common.sh"
 
-"${as_user[@]}" cat "$build/cmake_install.cmake" "$source/packaging/RequireWritablePrefix.cmake" \
-    >/dev/null 2>&1 || fail "the user nobody cannot read the build tree $build or the sources $source"
+# As root the installs run as nobody, who may not reach the build tree (a clone in root's
+# home): they run from a copy of the sources that nobody configures afresh. That is enough,
+# since a refused install stops at its first rule, before anything is built or installed.
+if [ "$(id -u)" -eq 0 ]; then
+    mkdir "$work/source"
+    tar -C "$source" --exclude='./build*' --exclude=./.git -cf - . | tar -C "$work/source" -xf -
+    give_to_user "$work/source"
+    "${as_user[@]}" env HOME="$work" cmake -S "$work/source" -B "$work/source/build" \
+        -DBUILD_TESTING=OFF >"$work/configure.log" 2>&1 ||
+        fail "nobody could not configure a copy of the sources: $(cat "$work/configure.log")"
+    build=$work/source/build
+    source=$work/source
+fi
 
 # Cases: a prefix the user cannot write to, and a writable prefix whose program directory
 # is left from an install by someone else.

@@ -20,15 +20,34 @@ struct WriteResult
     QString error;
 };
 
+// The writer as nobody runs from a copy of its own: the build tree may be where nobody
+// cannot reach it (a clone in root's home).
+QString writerProgramForNobody()
+{
+    static QTemporaryDir dir;
+    static const QString program = [] {
+        const QString copy = dir.filePath("nuv_ini_writer");
+        if (!dir.isValid() || ::chmod(QFile::encodeName(dir.path()).constData(), 0755) != 0 ||
+            !QFile::copy(iniWriterProgram(), copy) ||
+            ::chmod(QFile::encodeName(copy).constData(), 0755) != 0)
+            qFatal("cannot copy the writer for nobody into %s", qPrintable(dir.path()));
+        return copy;
+    }();
+    return program;
+}
+
 WriteResult writeInOtherProcess(const QString& path, const QString& key)
 {
     QProcess writer;
-    if (::geteuid() == 0)
+    QString program = iniWriterProgram();
+    if (::geteuid() == 0) {
+        program = writerProgramForNobody();
         writer.setChildProcessModifier([] {
             if (::setgroups(0, nullptr) != 0 || ::setgid(Nobody) != 0 || ::setuid(Nobody) != 0)
                 ::_exit(3);
         });
-    writer.start(iniWriterProgram(), {"write", path, "POP3Client", key, "10"});
+    }
+    writer.start(program, {"write", path, "POP3Client", key, "10"});
     writer.waitForFinished();
     return {writer.exitCode(), QString::fromLocal8Bit(writer.readAllStandardError())};
 }
