@@ -71,10 +71,15 @@ unmount_under() {
 }
 
 host_pids=()
+namespace=""
 # shellcheck disable=SC2317 # called by the trap
 cleanup() {
     local pid r
+    # unshare blocks SIGTERM while it waits; killed, it takes its whole namespace with it
+    # (--kill-child).
+    [ -z "$namespace" ] || kill -KILL "$namespace" 2>/dev/null || true
     for pid in "${host_pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+    for pid in $namespace "${host_pids[@]}"; do wait "$pid" 2>/dev/null || true; done
     for r in "$dir/user" "$dir/root"; do unmount_under "$r"; done
 }
 trap cleanup EXIT
@@ -177,9 +182,15 @@ as_in_root() {
         set -- runuser -u "$who" -- env -i HOME="$home" USER="$who" LOGNAME="$who" PATH=$path \
             SHELL=/bin/bash LANG=C.UTF-8 XDG_RUNTIME_DIR="/run/user/$uid" "$@"
     fi
+    # In the background, so that a signal to this script is handled at once, not at its end.
     # shellcheck disable=SC2016 # expanded by the inner bash
-    unshare --pid --fork --mount --mount-proc="$r/proc" \
-        bash -c "$prelude"' && exec chroot "$0" "$@"' "$r" "$@" bash -c "$script" </dev/null
+    unshare --pid --fork --kill-child --mount --mount-proc="$r/proc" \
+        bash -c "$prelude"' && exec chroot "$0" "$@"' "$r" "$@" bash -c "$script" </dev/null &
+    namespace=$!
+    local status=0
+    wait "$namespace" || status=$?
+    namespace=""
+    return "$status"
 }
 
 # Inside the root: starts scripts/run, waits until the demo mailbox logs a closed session,
