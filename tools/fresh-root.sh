@@ -50,9 +50,9 @@ done
 # The CI lays shared/ beside its clone: take the one beside the repository under test.
 [ -n "$shared" ] || shared=$(cd "$repo/.." && pwd)/shared
 [ -d "$shared" ] || { echo "fresh-root.sh: no shared directory at $shared" >&2; exit 2; }
-case $dir in /work/main | /work/main/*) echo "fresh-root.sh: keep --dir outside the repository" >&2; exit 2 ;; esac
+dir=$(realpath -m "$dir")
+case $dir/ in "$repo"/*) echo "fresh-root.sh: keep --dir outside the repository" >&2; exit 2 ;; esac
 mkdir -p "$dir/logs"
-dir=$(cd "$dir" && pwd)
 logs=$dir/logs
 summary=$logs/summary.txt
 : >"$summary"
