@@ -25,8 +25,16 @@ else
     export DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$dir/bus")
 fi
 
-gtk-sni-tray-standalone --watcher --top --end --size 32 </dev/null >"$dir/tray.log" 2>&1 &
-echo $! >>"$dir/pids"
+start_tray() {
+    gtk-sni-tray-standalone --watcher --top --end --size 32 </dev/null >>"$dir/tray.log" 2>&1 &
+    tray_pid=$!
+    echo "$tray_pid" >>"$dir/pids"
+}
+# Now and then the tray ends at once, its host having called its own watcher before the
+# watcher was there (UnknownObject, then "Pattern match failure" in its log); one that
+# ended before registering is started again, a few times at most.
+start_tray
+starts=1
 
 registered() {
     dbus-send --session --print-reply --dest=org.kde.StatusNotifierWatcher \
@@ -41,6 +49,11 @@ for _ in $(seq 300); do
         echo "export DBUS_SESSION_BUS_ADDRESS='$DBUS_SESSION_BUS_ADDRESS'"
         echo "export NUV_TRAY_DIR='$dir'"
         exit 0
+    fi
+    if [ "$starts" -lt 5 ] && ! kill -0 "$tray_pid" 2>/dev/null; then
+        sed -i "/^$tray_pid\$/d" "$dir/pids"
+        start_tray
+        starts=$((starts + 1))
     fi
     sleep 0.1
 done
