@@ -297,18 +297,22 @@ stage_test() {
     fi
 }
 
-say "testing $repo ($(git -C "$repo" rev-parse --short HEAD)), logs in $logs"
-case ,$stages, in *,run,* | *,user,*)
-    prepare_root "$dir/user" "/home/$user" "$user"
-    case ,$stages, in *,run,*) stage_run ;; esac
-    case ,$stages, in *,user,*) stage_test user "$dir/user" "$user" ;; esac
-    unmount_under "$dir/user"
-    ;;
-esac
-case ,$stages, in *,root,*)
-    prepare_root "$dir/root" /root root
-    stage_test root "$dir/root" root
-    unmount_under "$dir/root"
-    ;;
-esac
-exit "$failed"
+# All in one function, read whole before it runs: editing this file during a run is safe.
+main() {
+    say "testing $repo ($(git -C "$repo" rev-parse --short HEAD)), logs in $logs"
+    case ,$stages, in *,run,* | *,user,*)
+        prepare_root "$dir/user" "/home/$user" "$user"
+        case ,$stages, in *,run,*) stage_run ;; esac
+        case ,$stages, in *,user,*) stage_test user "$dir/user" "$user" ;; esac
+        unmount_under "$dir/user"
+        ;;
+    esac
+    case ,$stages, in *,root,*)
+        prepare_root "$dir/root" /root root
+        stage_test root "$dir/root" root
+        unmount_under "$dir/root"
+        ;;
+    esac
+    exit "$failed"
+}
+main
