@@ -25,7 +25,8 @@ mkdir "$work/home"
 
 # A display and tray of this test's own.
 unset DISPLAY
-eval "$("$source/tests/support/tray/start-xembed-tray.sh")"
+tray_settings=$("$source/tests/support/tray/start-xembed-tray.sh") || fail "Xvfb and trayer did not start"
+eval "$tray_settings"
 stop_tray() { "$source/tests/support/tray/stop-tray.sh" "$NUV_TRAY_DIR" >/dev/null 2>&1 || true; }
 trap 'stop_tray; cleanup' EXIT
 

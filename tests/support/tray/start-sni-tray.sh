@@ -57,6 +57,8 @@ for _ in $(seq 300); do
     fi
     sleep 0.1
 done
-echo "gtk-sni-tray-standalone did not register; its log: $dir/tray.log" >&2
+# The directory goes with the tray: its logs are shown here.
+echo "gtk-sni-tray-standalone did not register on $display ($starts start(s)); its log:" >&2
+cat "$dir/tray.log" "$dir/xvfb.log" >&2 2>/dev/null || true
 "$here/stop-tray.sh" "$dir"
 exit 1

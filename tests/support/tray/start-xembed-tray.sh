@@ -15,10 +15,16 @@ if [ -z "$display" ]; then
 fi
 export DISPLAY=$display
 
-trayer --edge top --align right --widthtype pixel --width 160 --height 32 \
-    --heighttype pixel --SetDockType true --SetPartialStrut true --transparent false \
-    </dev/null >"$dir/trayer.log" 2>&1 &
-echo $! >>"$dir/pids"
+start_tray() {
+    trayer --edge top --align right --widthtype pixel --width 160 --height 32 \
+        --heighttype pixel --SetDockType true --SetPartialStrut true --transparent false \
+        </dev/null >>"$dir/trayer.log" 2>&1 &
+    tray_pid=$!
+    echo "$tray_pid" >>"$dir/pids"
+}
+# A trayer that ended before its panel appeared is started again, a few times at most.
+start_tray
+starts=1
 
 # trayer owns the tray selection before it maps its panel window.
 for _ in $(seq 300); do
@@ -27,8 +33,15 @@ for _ in $(seq 300); do
         echo "export NUV_TRAY_DIR='$dir'"
         exit 0
     fi
+    if [ "$starts" -lt 5 ] && ! kill -0 "$tray_pid" 2>/dev/null; then
+        sed -i "/^$tray_pid\$/d" "$dir/pids"
+        start_tray
+        starts=$((starts + 1))
+    fi
     sleep 0.1
 done
-echo "trayer did not start; its log: $dir/trayer.log" >&2
+# The directory goes with the tray: its logs are shown here.
+echo "trayer did not start on $display ($starts start(s)); its log:" >&2
+cat "$dir/trayer.log" "$dir/xvfb.log" >&2 2>/dev/null || true
 "$here/stop-tray.sh" "$dir"
 exit 1
