@@ -159,7 +159,9 @@ prepare_root() {
     uid=$(in_root "$r" id -u "$user")
     install -d -m 700 -o "$uid" -g "$uid" "$r/run/user/$uid"
     # --no-hardlinks: the clone is handed to the user, and must share no inode with REPO.
-    git clone -q --no-hardlinks "$repo" "$r$home/nuv"
+    # Every stage tests the commit that was REPO's HEAD at the start, however REPO moves on.
+    git clone -q --no-hardlinks --no-checkout "$repo" "$r$home/nuv"
+    git -C "$r$home/nuv" reset -q --hard "$commit"
     mkdir -p "$r$home/shared"
     mount --bind "$shared" "$r$home/shared"
     mount -o remount,bind,ro "$r$home/shared"
@@ -299,7 +301,8 @@ stage_test() {
 
 # All in one function, read whole before it runs: editing this file during a run is safe.
 main() {
-    say "testing $repo ($(git -C "$repo" rev-parse --short HEAD)), logs in $logs"
+    commit=$(git -C "$repo" rev-parse HEAD)
+    say "testing $repo (${commit:0:7}), logs in $logs"
     case ,$stages, in *,run,* | *,user,*)
         prepare_root "$dir/user" "/home/$user" "$user"
         case ,$stages, in *,run,*) stage_run ;; esac
