@@ -3,8 +3,8 @@
 # root with debootstrap (git and sudo only, and an ordinary user with passwordless sudo),
 # clones the repository's committed work into it and runs, timed:
 #   run    scripts/run as the user, on an Xvfb with a tray of this host, until the demo
-#          mailbox has served one whole session; then checks that it installed none of the
-#          tests' services or compilers
+#          mailbox has served one whole session, twice (the second ended by killing the
+#          program); then checks that it installed none of the tests' services or compilers
 #   user   scripts/test as the user, in the same root
 #   root   scripts/test as root, in a root of its own unpacked anew
 # Each command runs in its own PID and mount namespace, so the host's processes are not seen
@@ -196,36 +196,44 @@ as_in_root() {
 }
 
 # Inside the root: starts scripts/run, waits until the demo mailbox logs a closed session,
-# stops the program and checks that it and the demo mailbox are gone.
+# stops the program and checks that it and the demo mailbox are gone. Twice: the first run
+# installs, builds and is ended by SIGTERM; the second, which the README says starts the demo
+# again, ends by a SIGKILL to the program, which the demo mailbox must not outlive.
 read -r -d '' run_script <<'EOF' || true
 cd ~/nuv
-timeout=$FRESH_RUN_TIMEOUT
-start=$(date +%s)
-scripts/run &
-run=$!
 log=build/demo/demo-mailbox.log
-seen=""
-while kill -0 "$run" 2>/dev/null && [ $(($(date +%s) - start)) -lt "$timeout" ]; do
-    if [ -f "$log" ] && grep -Eq 'session [0-9]+ closed' "$log"; then seen=$(($(date +%s) - start)); break; fi
-    sleep 1
-done
-sleep 2
-if ! kill -0 "$run" 2>/dev/null; then
-    status=0; wait "$run" || status=$?
-    echo "fresh-root: RESULT scripts/run ended by itself with status $status after $(($(date +%s) - start)) s"
-    exit 1
-fi
-kill -TERM "$run"
-status=0; wait "$run" || status=$?
-sleep 2
-left=$(cat /proc/[0-9]*/comm 2>/dev/null | grep -E '^(nuv|nuv-demo-mailbo)' || true)
-echo "fresh-root: demo mailbox log:"; sed 's/^/    /' "$log" 2>/dev/null
-if [ -z "$seen" ]; then
-    echo "fresh-root: RESULT no whole demo session within $timeout s"; exit 1
-fi
-echo "fresh-root: scripts/run ended with status $status on SIGTERM"
-[ -z "$left" ] || { echo "fresh-root: RESULT still running after scripts/run ended: $left"; exit 1; }
-echo "fresh-root: RESULT first demo session closed $seen s after scripts/run started"
+others() { cat /proc/[0-9]*/comm 2>/dev/null | grep -E '^(nuv|nuv-demo-mailbo)$' || true; }
+once() {
+    local name=$1 stop=$2 start run seen="" status=0 p left
+    rm -f "$log"
+    start=$(date +%s)
+    scripts/run &
+    run=$!
+    while kill -0 "$run" 2>/dev/null && [ $(($(date +%s) - start)) -lt "$FRESH_RUN_TIMEOUT" ]; do
+        if [ -f "$log" ] && grep -Eq 'session [0-9]+ closed' "$log"; then seen=$(($(date +%s) - start)); break; fi
+        sleep 1
+    done
+    sleep 2
+    if ! kill -0 "$run" 2>/dev/null; then
+        wait "$run" || status=$?
+        echo "fresh-root: RESULT $name scripts/run ended by itself with status $status after $(($(date +%s) - start)) s"
+        return 1
+    fi
+    if [ "$stop" = term ]; then
+        kill -TERM "$run"
+    else
+        for p in /proc/[0-9]*; do [ "$(cat "$p/comm" 2>/dev/null)" != nuv ] || kill -KILL "${p#/proc/}"; done
+    fi
+    wait "$run" || status=$?
+    sleep 2
+    left=$(others)
+    echo "fresh-root: $name demo mailbox log:"; sed 's/^/    /' "$log" 2>/dev/null
+    [ -n "$seen" ] || { echo "fresh-root: RESULT $name: no whole demo session within $FRESH_RUN_TIMEOUT s"; return 1; }
+    echo "fresh-root: $name scripts/run ended with status $status after SIG${stop^^} to $([ "$stop" = term ] && echo it || echo nuv)"
+    [ -z "$left" ] || { echo "fresh-root: RESULT $name: still running after scripts/run ended: $left"; return 1; }
+    echo "fresh-root: RESULT $name: demo session closed $seen s after scripts/run started"
+}
+once first term && once second kill
 EOF
 
 read -r -d '' test_script <<'EOF' || true
@@ -259,7 +267,8 @@ stage_run() {
     as_in_root "$r" "$user" "touch '$r$sock' && mount --bind '$sock' '$r$sock'" \
         "$run_script" DISPLAY=":$display" FRESH_RUN_TIMEOUT="$run_timeout" >"$logs/run.log" 2>&1 || status=$?
     rm -f "$r$sock"
-    grep '^fresh-root: RESULT' "$logs/run.log" | sed 's/^fresh-root: RESULT /run: /' | tee -a "$summary"
+    grep -E '^fresh-root: (RESULT|[a-z]+ scripts/run ended)' "$logs/run.log" |
+        sed 's/^fresh-root: \(RESULT \)\?/run: /' | tee -a "$summary"
     say "run: wall time $(($(date +%s) - t0)) s, status $status"
     local extra refused
     # shellcheck disable=SC2016 # dpkg-query's own fields
