@@ -185,9 +185,11 @@ as_in_root() {
             SHELL=/bin/bash LANG=C.UTF-8 XDG_RUNTIME_DIR="/run/user/$uid" "$@"
     fi
     # In the background, so that a signal to this script is handled at once, not at its end.
+    # The namespace's first process stays a bash that waits, and so reaps orphans as an init
+    # does: a program whose parent ended before it does not linger as a zombie.
     # shellcheck disable=SC2016 # expanded by the inner bash
     unshare --pid --fork --kill-child --mount --mount-proc="$r/proc" \
-        bash -c "$prelude"' && exec chroot "$0" "$@"' "$r" "$@" bash -c "$script" </dev/null &
+        bash -c "$prelude"' && { chroot "$0" "$@" & wait "$!"; }' "$r" "$@" bash -c "$script" </dev/null &
     namespace=$!
     local status=0
     wait "$namespace" || status=$?
@@ -202,7 +204,13 @@ as_in_root() {
 read -r -d '' run_script <<'EOF' || true
 cd ~/nuv
 log=build/demo/demo-mailbox.log
-others() { cat /proc/[0-9]*/comm 2>/dev/null | grep -E '^(nuv|nuv-demo-mailbo)$' || true; }
+# Live processes of the program or the demo mailbox (a zombie has ended: it is not counted).
+others() {
+    local p
+    for p in /proc/[0-9]*; do
+        grep -q '^State:.Z' "$p/status" 2>/dev/null || cat "$p/comm" 2>/dev/null
+    done | grep -E '^(nuv|nuv-demo-mailbo)$' || true
+}
 once() {
     local name=$1 stop=$2 start run seen="" status=0 p left
     rm -f "$log"
