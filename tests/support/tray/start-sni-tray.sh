@@ -31,34 +31,22 @@ start_tray() {
     echo "$tray_pid" >>"$dir/pids"
 }
 # Now and then the tray ends at once, its host having called its own watcher before the
-# watcher was there (UnknownObject, then "Pattern match failure" in its log); one that
-# ended before registering is started again, a few times at most.
-start_tray
-starts=1
-
-registered() {
+# watcher was there (UnknownObject, then "Pattern match failure" in its log): then it is
+# started again.
+tray_ready() {
     dbus-send --session --print-reply --dest=org.kde.StatusNotifierWatcher \
         /StatusNotifierWatcher org.freedesktop.DBus.Properties.Get \
         string:org.kde.StatusNotifierWatcher string:IsStatusNotifierHostRegistered \
         2>/dev/null | grep -q 'boolean true'
 }
-# A loaded machine may take a while; the loop ends as soon as the host is there.
-for _ in $(seq 300); do
-    if registered; then
-        echo "export DISPLAY='$display'"
-        echo "export DBUS_SESSION_BUS_ADDRESS='$DBUS_SESSION_BUS_ADDRESS'"
-        echo "export NUV_TRAY_DIR='$dir'"
-        exit 0
-    fi
-    if [ "$starts" -lt 5 ] && ! kill -0 "$tray_pid" 2>/dev/null; then
-        sed -i "/^$tray_pid\$/d" "$dir/pids"
-        start_tray
-        starts=$((starts + 1))
-    fi
-    sleep 0.1
-done
-# The directory goes with the tray: its logs are shown here.
-echo "gtk-sni-tray-standalone did not register on $display ($starts start(s)); its log:" >&2
-cat "$dir/tray.log" "$dir/xvfb.log" >&2 2>/dev/null || true
+
+# shellcheck source=keep-tray-started.sh
+. "$here/keep-tray-started.sh"
+if keep_tray_started gtk-sni-tray-standalone "$dir/tray.log"; then
+    echo "export DISPLAY='$display'"
+    echo "export DBUS_SESSION_BUS_ADDRESS='$DBUS_SESSION_BUS_ADDRESS'"
+    echo "export NUV_TRAY_DIR='$dir'"
+    exit 0
+fi
 "$here/stop-tray.sh" "$dir"
 exit 1

@@ -22,26 +22,15 @@ start_tray() {
     tray_pid=$!
     echo "$tray_pid" >>"$dir/pids"
 }
-# A trayer that ended before its panel appeared is started again, a few times at most.
-start_tray
-starts=1
-
 # trayer owns the tray selection before it maps its panel window.
-for _ in $(seq 300); do
-    if xdotool search --classname '^panel$' >/dev/null 2>&1; then
-        echo "export DISPLAY='$display'"
-        echo "export NUV_TRAY_DIR='$dir'"
-        exit 0
-    fi
-    if [ "$starts" -lt 5 ] && ! kill -0 "$tray_pid" 2>/dev/null; then
-        sed -i "/^$tray_pid\$/d" "$dir/pids"
-        start_tray
-        starts=$((starts + 1))
-    fi
-    sleep 0.1
-done
-# The directory goes with the tray: its logs are shown here.
-echo "trayer did not start on $display ($starts start(s)); its log:" >&2
-cat "$dir/trayer.log" "$dir/xvfb.log" >&2 2>/dev/null || true
+tray_ready() { xdotool search --classname '^panel$' >/dev/null 2>&1; }
+
+# shellcheck source=keep-tray-started.sh
+. "$here/keep-tray-started.sh"
+if keep_tray_started trayer "$dir/trayer.log"; then
+    echo "export DISPLAY='$display'"
+    echo "export NUV_TRAY_DIR='$dir'"
+    exit 0
+fi
 "$here/stop-tray.sh" "$dir"
 exit 1
