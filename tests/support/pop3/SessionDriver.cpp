@@ -116,34 +116,23 @@ bool SessionDriver::runCheck(const QString& host, const QString& user, const QSt
     m_pop.setUserId(user);
     m_pop.setPassword(password);
     call([this] { m_pop.Connect(); });
-    return waitWhileReporting([this] { return m_disconnected; }, idleMs);
+    return waitFor([this] { return m_disconnected; }, idleMs, &m_reports);
 }
 
-bool SessionDriver::waitWhileReporting(const std::function<bool()>& done, int idleMs)
+bool SessionDriver::waitFor(const std::function<bool()>& done, int boundMs, const qint64* progress)
 {
-    qint64 seen = m_reports;
-    QElapsedTimer sinceReport;
-    sinceReport.start();
-    QTimer wake; // so that a wait for more events cannot outlast the idle bound
-    wake.start(10);
-    while (!done() && sinceReport.elapsed() < idleMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
-        if (m_reports != seen) {
-            seen = m_reports;
-            sinceReport.restart();
-        }
-    }
-    return done();
-}
-
-bool SessionDriver::waitFor(const std::function<bool()>& done, int timeoutMs)
-{
+    qint64 seen = progress ? *progress : 0;
     QElapsedTimer clock;
     clock.start();
-    QTimer wake; // so that a wait for more events cannot outlast the time-out
+    QTimer wake; // so that a wait for more events cannot outlast the bound
     wake.start(10);
-    while (!done() && clock.elapsed() < timeoutMs)
+    while (!done() && clock.elapsed() < boundMs) {
         QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+        if (progress && *progress != seen) {
+            seen = *progress;
+            clock.restart();
+        }
+    }
     return done();
 }
 

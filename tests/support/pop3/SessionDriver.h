@@ -38,8 +38,10 @@ public:
     // client has reported nothing for idleMs, however long the whole session takes.
     bool runCheck(const QString& host, const QString& user = "alice",
                   const QString& password = "secret", int idleMs = 10000);
-    // Runs the event loop until done() or the time-out; returns done().
-    static bool waitFor(const std::function<bool()>& done, int timeoutMs);
+    // Runs the event loop until done() or for boundMs, counted from the start or, with
+    // progress given, from the last change of *progress; returns done().
+    static bool waitFor(const std::function<bool()>& done, int boundMs,
+                        const qint64* progress = nullptr);
 
     // Events in order, consecutive data events shown once: "state 1", "protocol 2",
     // "count 3", "doc 3", "error 8".
@@ -53,8 +55,6 @@ public:
 
 private:
     void record(const QString& event);
-    // Runs the event loop until done() or until no event has come for idleMs.
-    bool waitWhileReporting(const std::function<bool()>& done, int idleMs);
     void call(const std::function<void()>& operation);
     void requestNext();
 
