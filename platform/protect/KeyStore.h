@@ -2,6 +2,7 @@
 
 #include "platform/protect/SealKey.h"
 
+#include <QString>
 #include <optional>
 
 namespace nuv {
@@ -16,6 +17,9 @@ public:
     virtual std::optional<SealKey> loadKey() = 0;
     // Keeps key here; false when the place refuses it or cannot be reached.
     virtual bool storeKey(const SealKey& key) = 0;
+    // Why the last loadKey or storeKey would not use a place that is there, in words for the
+    // user (a key file that others can read, say); empty when it was not refused.
+    virtual QString refusal() const { return {}; }
 };
 
 } // namespace nuv

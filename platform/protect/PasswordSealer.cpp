@@ -80,10 +80,30 @@ PasswordSealer PasswordSealer::forCurrentUser()
     return PasswordSealer(std::move(stores));
 }
 
+QString PasswordSealer::lastRefusal() const
+{
+    return m_refusals.join(QLatin1Char('\n'));
+}
+
+std::optional<SealKey> PasswordSealer::loadedKey(KeyStore& store)
+{
+    std::optional<SealKey> key = store.loadKey();
+    noteRefusal(store);
+    return key;
+}
+
+// Sealing asks a store twice when it finds no key; its refusal is told once.
+void PasswordSealer::noteRefusal(const KeyStore& store)
+{
+    const QString refusal = store.refusal();
+    if (!refusal.isEmpty() && !m_refusals.contains(refusal))
+        m_refusals.append(refusal);
+}
+
 std::optional<SealKey> PasswordSealer::storedKey()
 {
     for (const auto& store : m_stores)
-        if (std::optional<SealKey> key = store->loadKey())
+        if (std::optional<SealKey> key = loadedKey(*store))
             return key;
     return std::nullopt;
 }
@@ -91,14 +111,17 @@ std::optional<SealKey> PasswordSealer::storedKey()
 std::optional<SealKey> PasswordSealer::newStoredKey()
 {
     SealKey created = SealKey::random();
-    for (const auto& store : m_stores)
+    for (const auto& store : m_stores) {
         if (store->storeKey(created))
             return created;
+        noteRefusal(*store);
+    }
     return std::nullopt;
 }
 
 QString PasswordSealer::seal(const QString& password)
 {
+    m_refusals.clear();
     std::optional<SealKey> key = storedKey();
     if (!key) {
         const KeyCreationLock lock;
@@ -109,7 +132,9 @@ QString PasswordSealer::seal(const QString& password)
     }
     if (!key)
         throw FrameworkError(
-            QStringLiteral("No place could keep the key that protects the password"));
+            m_refusals.isEmpty()
+                ? QStringLiteral("No place could keep the key that protects the password")
+                : lastRefusal());
 
     const WipedBytes plain(password.toUtf8());
     QByteArray sealed(static_cast<qsizetype>(NonceSize + plain.size() + TagSize),
@@ -125,6 +150,7 @@ QString PasswordSealer::seal(const QString& password)
 
 std::optional<QString> PasswordSealer::unseal(const QString& text)
 {
+    m_refusals.clear();
     if (!isSealedText(text))
         return std::nullopt;
     const std::optional<QByteArray> sealed =
@@ -132,7 +158,7 @@ std::optional<QString> PasswordSealer::unseal(const QString& text)
     if (!sealed || static_cast<std::size_t>(sealed->size()) < NonceSize + TagSize)
         return std::nullopt;
     for (const auto& store : m_stores) {
-        const std::optional<SealKey> key = store->loadKey();
+        const std::optional<SealKey> key = loadedKey(*store);
         if (!key)
             continue;
         if (std::optional<QString> password = openWith(*key, *sealed))

@@ -3,6 +3,7 @@
 #include "platform/protect/KeyStore.h"
 
 #include <QString>
+#include <QStringList>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -30,16 +31,24 @@ public:
     // The keyring through the Secret Service, then the key file in the user's data directory.
     static PasswordSealer forCurrentUser();
 
-    // Raises FrameworkError when no store keeps a key.
+    // Raises FrameworkError when no store keeps a key; its message is the refusal when a store
+    // was there but refused (a key file that others can read).
     QString seal(const QString& password);
     // nullopt when text is not sealed, is damaged, or was sealed under a key no store holds.
     std::optional<QString> unseal(const QString& text);
 
+    // Why the last seal or unseal did not use a store that was there, for the user: a line
+    // for each store refused; empty when none was.
+    QString lastRefusal() const;
+
 private:
+    std::optional<SealKey> loadedKey(KeyStore& store);
+    void noteRefusal(const KeyStore& store);
     std::optional<SealKey> storedKey();
     std::optional<SealKey> newStoredKey();
 
     std::vector<std::unique_ptr<KeyStore>> m_stores;
+    QStringList m_refusals;
 };
 
 bool isSealedText(const QString& text);

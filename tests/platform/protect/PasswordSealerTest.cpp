@@ -108,6 +108,47 @@ TEST(PasswordSealer, NoStoreTakingAKeyIsAnError)
     EXPECT_THROW(sealer.seal("secret"), nuv::FrameworkError);
 }
 
+// A key file that is a link to the key is not used; the user learns why.
+TEST(PasswordSealer, RefusedKeyFileIsWhySealingFails)
+{
+    QTemporaryDir dir;
+    QTemporaryDir elsewhere;
+    keyFileSealer(elsewhere.path()).seal("makes a key");
+    const nuv::KeyFileStore store(dir.path());
+    ASSERT_TRUE(QFile::link(nuv::KeyFileStore(elsewhere.path()).filePath(), store.filePath()));
+    nuv::PasswordSealer sealer = sealerOver(std::make_unique<UnreachableStore>(),
+                                            std::make_unique<nuv::KeyFileStore>(dir.path()));
+    try {
+        sealer.seal("secret");
+        ADD_FAILURE() << "sealed over a refused key file";
+    } catch (const nuv::FrameworkError& error) {
+        EXPECT_TRUE(
+            error.message().startsWith("The key file " + store.filePath() + " is a symbolic link"))
+            << error.what();
+        EXPECT_EQ(error.message(), sealer.lastRefusal());
+    }
+}
+
+TEST(PasswordSealer, UnsealTellsWhyTheKeyFileWasNotUsed)
+{
+    QTemporaryDir dir;
+    QTemporaryDir elsewhere;
+    nuv::PasswordSealer sealer = keyFileSealer(dir.path());
+    const QString sealed = sealer.seal("secret");
+    const QString keyFile = nuv::KeyFileStore(dir.path()).filePath();
+    const QString moved = elsewhere.filePath("seal.key");
+    ASSERT_TRUE(QFile::rename(keyFile, moved));
+    ASSERT_TRUE(QFile::link(moved, keyFile));
+
+    EXPECT_EQ(sealer.unseal(sealed), std::nullopt);
+    EXPECT_TRUE(sealer.lastRefusal().contains(keyFile)) << sealer.lastRefusal().toStdString();
+
+    ASSERT_TRUE(QFile::remove(keyFile));
+    ASSERT_TRUE(QFile::rename(moved, keyFile));
+    EXPECT_EQ(sealer.unseal(sealed), "secret");
+    EXPECT_EQ(sealer.lastRefusal(), QString());
+}
+
 // The keyring comes and goes: a value sealed under either store's key still unseals, and
 // sealing keeps to the key of the first store that holds one.
 TEST(PasswordSealer, ValuesSealedUnderEitherStoreStillUnseal)
