@@ -9,6 +9,7 @@
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace nuv {
 
@@ -61,28 +62,66 @@ QString IniFile::ReadString(const QString& section, const QString& key,
 
 void IniFile::WriteString(const QString& section, const QString& key, const QString& value)
 {
-    const FrameworkError refused(QStringLiteral("Unable to write to %1").arg(m_fileName));
     if (!isWritableProfileName(section, key))
-        throw refused;
+        throw refusal();
+    if (m_holding) {
+        if (!m_held)
+            m_held = contentsToChange();
+        m_held->text = withProfileValue(m_held->text, section, key, value);
+        return;
+    }
+    Contents contents = contentsToChange();
+    contents.text = withProfileValue(contents.text, section, key, value);
+    replace(contents);
+}
 
-    const QString target = writeTarget(m_fileName);
-    const QByteArray nativeTarget = QFile::encodeName(target);
-    QByteArray text;
-    mode_t mode = S_IRUSR | S_IWUSR;
+void IniFile::HoldWrites()
+{
+    m_holding = true;
+}
+
+void IniFile::CommitWrites()
+{
+    m_holding = false;
+    const std::optional<Contents> held = std::exchange(m_held, std::nullopt);
+    if (held)
+        replace(*held);
+}
+
+void IniFile::RemoveLeftovers() const
+{
+    removeLeftoverReplacements(writeTarget(m_fileName));
+}
+
+FrameworkError IniFile::refusal() const
+{
+    return FrameworkError(QStringLiteral("Unable to write to %1").arg(m_fileName));
+}
+
+IniFile::Contents IniFile::contentsToChange() const
+{
+    Contents contents{writeTarget(m_fileName), {}};
+    const QByteArray nativeTarget = QFile::encodeName(contents.target);
     struct stat existing;
     if (::stat(nativeTarget.constData(), &existing) == 0) {
         // A file that could not be written in place is not replaced either, and one whose
         // contents cannot be read is not replaced by a file that has lost them.
         if (!S_ISREG(existing.st_mode) || ::access(nativeTarget.constData(), R_OK | W_OK) != 0)
-            throw refused;
-        const std::optional<QByteArray> old = readWholeFile(target);
+            throw refusal();
+        std::optional<QByteArray> old = readWholeFile(contents.target);
         if (!old)
-            throw refused;
-        text = *old;
-        mode = existing.st_mode;
+            throw refusal();
+        contents.text = std::move(*old);
     }
-    if (!replaceFileContents(target, withProfileValue(text, section, key, value), mode))
-        throw refused;
+    return contents;
+}
+
+void IniFile::replace(const Contents& contents) const
+{
+    // Owner-only every time: the file holds the sealed password, and a file that others can
+    // change could send it elsewhere.
+    if (!replaceFileContents(contents.target, contents.text, S_IRUSR | S_IWUSR))
+        throw refusal();
 }
 
 } // namespace nuv

@@ -1,12 +1,18 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+#include <optional>
 
 namespace nuv {
 
-// Profile-string access to one settings file, key by key. Nothing is cached: every
-// ReadString reads the file once and every WriteString replaces it once, atomically, so the
-// keys written before a refused write stay written. The text rules are in ProfileText.h.
+class FrameworkError;
+
+// Profile-string access to one settings file, key by key. Nothing is cached between
+// accesses: every ReadString reads the file once, and every WriteString replaces it once,
+// atomically, unless writes are held (HoldWrites): then they change a copy of the file, read
+// at the first of them, that CommitWrites puts in place with one replacement, so that a run
+// of writes reaches the file whole or not at all. The text rules are in ProfileText.h.
 class IniFile
 {
 public:
@@ -19,12 +25,33 @@ public:
     QString ReadString(const QString& section, const QString& key,
                        const QString& defaultValue) const;
 
-    // Creates the file (owner-only) and the section as needed; an existing file keeps its
-    // mode. Raises FrameworkError "Unable to write to <file name>" when the write is refused.
+    // Creates the file and the section as needed; the file written is readable and
+    // writable by its owner only, whatever its mode was. Raises FrameworkError "Unable to
+    // write to <file name>" when the write is refused.
     void WriteString(const QString& section, const QString& key, const QString& value);
 
+    // The writes from here on wait for CommitWrites; those not committed are dropped.
+    void HoldWrites();
+    // Writes the held writes, if any, in one replacement. Raises FrameworkError "Unable to
+    // write to <file name>" when that is refused; the file then stays as it was.
+    void CommitWrites();
+
+    // Removes what writers of this file killed halfway left beside it.
+    void RemoveLeftovers() const;
+
 private:
+    struct Contents
+    {
+        QString target;
+        QByteArray text;
+    };
+    FrameworkError refusal() const;
+    Contents contentsToChange() const;
+    void replace(const Contents& contents) const;
+
     QString m_fileName;
+    bool m_holding = false;
+    std::optional<Contents> m_held;
 };
 
 } // namespace nuv
