@@ -1,6 +1,9 @@
 #include "app/POP3Main.h"
 
 #include "platform/core/Guard.h"
+#include "platform/ini/AtomicReplace.h"
+#include "platform/ini/IniFile.h"
+#include "platform/protect/KeyFileStore.h"
 #include "platform/tray/LoadIcon.h"
 
 #include <QCloseEvent>
@@ -47,7 +50,11 @@ void TfrmPOP3::FormCreate(QObject* Sender)
     lstHeaders->setHorizontalExtent(2 * lstHeaders->width());
     // A read that fails (a Frequency that is no integer) is reported, and start-up goes on
     // with the settings as far as the read got, so that the tray icon is always added.
-    guarded([&] { ReadUserInfo(Sender); });
+    // What a killed save left beside the settings file and the key file goes first.
+    nuv::IniFile(m_settingsPath).RemoveLeftovers();
+    removeLeftoverReplacements(KeyFileStore(KeyFileStore::userDirectory()).filePath());
+    checkSettingsTrust();
+    guarded([&] { inSettingsTurn([this, Sender] { ReadUserInfo(Sender); }); });
     imgAnimate->setPicture(imgIcon1->Picture());
     setWindowIcon(LoadIconA(QStringLiteral("ICON1")));
     AddTrayIcon();
@@ -57,10 +64,12 @@ void TfrmPOP3::FormCreate(QObject* Sender)
 
 void TfrmPOP3::FormClose(QObject*)
 {
-    UpdateUserInfo();
-    if (POP1->State() == pop3::StateConnected)
-        POP1->Quit();
-    hide();
+    inSettingsTurn([this] {
+        UpdateUserInfo();
+        if (POP1->State() == pop3::StateConnected)
+            POP1->Quit();
+        hide();
+    });
 }
 
 void TfrmPOP3::FormDestroy(QObject*)

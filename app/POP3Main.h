@@ -10,6 +10,8 @@
 #include <QAction>
 #include <QMenu>
 #include <QWidget>
+#include <deque>
+#include <functional>
 #include <memory>
 
 namespace nuv {
@@ -130,12 +132,19 @@ private:
     void readPassword(const QString& value, QObject* Sender);
     void askForPassword(QObject* Sender);
     void applySound(const QString& sound);
+    void inSettingsTurn(std::function<void()> access);
+    void takeSettingsTurn();
+    void checkSettingsTrust();
     void requestNextMessage();
     void endOfMessage();
     void showMessageCount(qint32 Number);
     void enableNewMailDisplay();
 
     QString m_settingsPath;
+    // False from a start-up that found a settings file others can change until a save.
+    bool m_settingsTrusted = true;
+    // The running access to the settings first, then those waiting for it.
+    std::deque<std::function<void()>> m_settingsTurns;
     TrayIconHost m_tray;
     std::unique_ptr<pop3::Ipopct> m_client;
 };

@@ -31,6 +31,10 @@ void TfrmPOP3::btnCheckClick(QObject* Sender)
     }
     if (state != pop3::StateDisconnected)
         return;
+    if (!m_settingsTrusted) {
+        POP3StatusBar->showMessage(QStringLiteral("Settings not trusted: check them, then Update"));
+        return;
+    }
 
     lstHeaders->clear();
     setWindowTitle(QStringLiteral("Checking eMail..."));

@@ -141,6 +141,9 @@ void TfrmPOP3::UpdateUserInfo()
         IniFile->WriteString(section, QString::fromLatin1(key), value);
     };
 
+    // The eleven keys reach the file in one replacement: a save cut short, by a refusal or
+    // by the end of the program, leaves the settings as they were.
+    IniFile->HoldWrites();
     write("Frequency", edtFrequency->text());
     MailApplication = edtOther->text();
     write("Application", MailApplication);
@@ -158,12 +161,17 @@ void TfrmPOP3::UpdateUserInfo()
     write("From", boolText(chkFrom->isChecked()));
     write("Date", boolText(chkDate->isChecked()));
     write("Priority", boolText(chkPriority->isChecked()));
+    IniFile->CommitWrites();
+    // Saved owner-only, the settings are this user's own again.
+    m_settingsTrusted = true;
 }
 
 void TfrmPOP3::btnUpdateClick(QObject* Sender)
 {
-    UpdateUserInfo();
-    ReadUserInfo(Sender);
+    inSettingsTurn([this, Sender] {
+        UpdateUserInfo();
+        ReadUserInfo(Sender);
+    });
 }
 
 } // namespace nuv

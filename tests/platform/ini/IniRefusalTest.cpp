@@ -101,9 +101,10 @@ TEST_P(IniRefusal, LeavesEverythingAsItWas)
     const WriteResult result = writeInOtherProcess(path, c.key);
     setMode(dir, 0700);
     if (c.fileMode != 0) {
-        // The file keeps its mode; then its owner may read it back, root or not.
-        EXPECT_EQ(modeOf(path), c.fileMode);
-        setMode(path, c.fileMode | S_IRUSR);
+        // A refused file keeps its mode, a written one is its owner's only; then its owner
+        // may read it back, root or not.
+        EXPECT_EQ(modeOf(path), c.refused ? c.fileMode : 0600u);
+        setMode(path, modeOf(path) | S_IRUSR);
     }
 
     if (c.refused) {

@@ -1,10 +1,12 @@
 #include "IniTestFiles.h"
+#include "platform/core/FrameworkError.h"
 #include "platform/ini/IniFile.h"
 
 #include <QDir>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -113,15 +115,16 @@ TEST(IniWriteFile, NewFileIsReadableByItsOwnerOnly)
     EXPECT_EQ(modeOf(path), 0600u);
 }
 
-TEST(IniWriteFile, ExistingFileKeepsItsMode)
+// The file holds the sealed password: whatever mode it had, a write leaves it to its owner.
+TEST(IniWriteFile, EveryWriteLeavesTheFileOwnerOnly)
 {
-    for (const mode_t mode : {0644u, 0640u, 0604u, 0600u}) {
+    for (const mode_t mode : {0600u, 0644u, 0666u, 0640u, 0604u}) {
         QTemporaryDir dir;
         const QString path = dir.filePath("pop3c.ini");
         writeBytes(path, "[POP3Client]\n");
         ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode), 0);
         nuv::IniFile(path).WriteString("POP3Client", "Frequency", "10");
-        EXPECT_EQ(modeOf(path), mode);
+        EXPECT_EQ(modeOf(path), 0600u) << "from " << std::oct << mode;
     }
 }
 
@@ -135,6 +138,73 @@ TEST(IniWriteFile, WritesThroughASymbolicLink)
     nuv::IniFile(link).WriteString("POP3Client", "Frequency", "10");
     EXPECT_TRUE(QFileInfo(link).isSymLink());
     EXPECT_EQ(readBytes(real), "[POP3Client]\nFrequency=10\n");
+    EXPECT_EQ(modeOf(real), 0600u);
+}
+
+// Held writes reach the file in one replacement at the commit; until then, and when the
+// commit never comes, the file is as it was.
+TEST(IniWriteFile, HeldWritesReachTheFileTogetherAtTheCommitOnly)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("pop3c.ini");
+    const QByteArray before = "; mine\r\n[POP3Client]\r\nServer=old\r\n";
+    writeBytes(path, before);
+    {
+        nuv::IniFile dropped(path);
+        dropped.HoldWrites();
+        dropped.WriteString("POP3Client", "Server", "dropped");
+    }
+    EXPECT_EQ(readBytes(path), before);
+
+    nuv::IniFile ini(path);
+    ini.HoldWrites();
+    ini.WriteString("POP3Client", "Server", "new");
+    ini.WriteString("POP3Client", "User", "ann");
+    ini.WriteString("Other", "x", "1");
+    EXPECT_EQ(readBytes(path), before);
+    EXPECT_EQ(ini.ReadString("POP3Client", "Server", {}), "old");
+    ini.CommitWrites();
+    // The same text as the writes one by one would give.
+    const QString direct = dir.filePath("direct.ini");
+    writeBytes(direct, before);
+    nuv::IniFile one(direct);
+    one.WriteString("POP3Client", "Server", "new");
+    one.WriteString("POP3Client", "User", "ann");
+    one.WriteString("Other", "x", "1");
+    EXPECT_EQ(readBytes(path), readBytes(direct));
+    EXPECT_TRUE(readBytes(path).startsWith("; mine\r\n[POP3Client]\r\nServer=new\r\nUser=ann"));
+    // After the commit writes go straight to the file again.
+    ini.WriteString("POP3Client", "User", "bob");
+    EXPECT_EQ(ini.ReadString("POP3Client", "User", {}), "bob");
+}
+
+TEST(IniWriteFile, ARefusedCommitLeavesTheFileAsItWas)
+{
+    QTemporaryDir dir;
+    const QString settings = dir.filePath("settings");
+    ASSERT_TRUE(QDir().mkdir(settings));
+    const QString path = settings + "/pop3c.ini";
+    writeBytes(path, "[POP3Client]\nServer=old\n");
+    nuv::IniFile ini(path);
+    ini.HoldWrites();
+    ini.WriteString("POP3Client", "Server", "new");
+    // The folder turns read-only between the writes and the commit. Root is not held back
+    // by modes, so there the folder is taken away instead.
+    ASSERT_EQ(::chmod(QFile::encodeName(settings).constData(), 0555), 0);
+    const bool root = ::geteuid() == 0;
+    if (root)
+        ASSERT_TRUE(QDir().rename(settings, settings + "-gone"));
+    try {
+        ini.CommitWrites();
+        ADD_FAILURE() << "the commit was not refused";
+    } catch (const nuv::FrameworkError& error) {
+        EXPECT_EQ(error.message(), "Unable to write to " + path);
+    }
+    if (root)
+        ASSERT_TRUE(QDir().rename(settings + "-gone", settings));
+    ::chmod(QFile::encodeName(settings).constData(), 0755);
+    EXPECT_EQ(readBytes(path), "[POP3Client]\nServer=old\n");
+    EXPECT_EQ(QDir(settings).entryList(QDir::Files | QDir::Hidden), QStringList{"pop3c.ini"});
 }
 
 } // namespace
