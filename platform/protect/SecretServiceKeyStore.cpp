@@ -1,5 +1,7 @@
 #include "platform/protect/SecretServiceKeyStore.h"
 
+#include "platform/core/TurningWait.h"
+
 #include <atomic>
 #include <condition_variable>
 #include <cstring>
@@ -94,12 +96,15 @@ std::optional<SealKey> SecretServiceKeyStore::loadKey()
 {
     if (outOfReach())
         return std::nullopt;
-    CancelAfter watchdog(m_timeout);
-    GError* error = nullptr;
-    gchar* encoded = secret_password_lookup_sync(sealKeySchema(), watchdog.cancellable(), &error,
-                                                 "name", m_itemName.constData(), nullptr);
-    g_clear_error(&error);
-    noteIfOutOfTime(watchdog.cancellable());
+    gchar* encoded = waitTurning([this] {
+        CancelAfter watchdog(m_timeout);
+        GError* error = nullptr;
+        gchar* found = secret_password_lookup_sync(sealKeySchema(), watchdog.cancellable(), &error,
+                                                   "name", m_itemName.constData(), nullptr);
+        g_clear_error(&error);
+        noteIfOutOfTime(watchdog.cancellable());
+        return found;
+    });
     if (encoded == nullptr)
         return std::nullopt;
     SealKey key;
@@ -120,14 +125,17 @@ bool SecretServiceKeyStore::storeKey(const SealKey& key)
         return false;
     char encoded[EncodedKeySize];
     sodium_bin2base64(encoded, sizeof encoded, key.data(), SealKey::Size, Base64Variant);
-    CancelAfter watchdog(m_timeout);
-    GError* error = nullptr;
-    const gboolean stored = secret_password_store_sync(
-        sealKeySchema(), SECRET_COLLECTION_DEFAULT, "Nuv password sealing key", encoded,
-        watchdog.cancellable(), &error, "name", m_itemName.constData(), nullptr);
+    const bool stored = waitTurning([this, &encoded] {
+        CancelAfter watchdog(m_timeout);
+        GError* error = nullptr;
+        const gboolean done = secret_password_store_sync(
+            sealKeySchema(), SECRET_COLLECTION_DEFAULT, "Nuv password sealing key", encoded,
+            watchdog.cancellable(), &error, "name", m_itemName.constData(), nullptr);
+        g_clear_error(&error);
+        noteIfOutOfTime(watchdog.cancellable());
+        return done != FALSE;
+    });
     sodium_memzero(encoded, sizeof encoded);
-    g_clear_error(&error);
-    noteIfOutOfTime(watchdog.cancellable());
     return stored;
 }
 

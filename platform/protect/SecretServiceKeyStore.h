@@ -11,7 +11,9 @@ namespace nuv {
 // Secret Service, under the schema "org.nuv.Nuv.SealKey" with the attribute name=itemName.
 // Every call gives up after timeout, so that a keyring that is missing, locked or hung
 // cannot stop the program; the caller then falls back to another store. After a call ran
-// out of time the keyring is not asked again for RetryAfter.
+// out of time the keyring is not asked again for RetryAfter. Called on the application's
+// thread, a call waits with the event loop turning, so the window and the tray icon still
+// answer meanwhile.
 class SecretServiceKeyStore : public KeyStore
 {
 public:
