@@ -2,6 +2,7 @@
 
 #include "platform/core/StrToInt.h"
 #include "platform/dialogs/InputBox.h"
+#include "platform/dialogs/MessageBox.h"
 #include "platform/ini/IniFile.h"
 #include "platform/protect/PasswordSealer.h"
 
@@ -96,13 +97,18 @@ void TfrmPOP3::readPassword(const QString& value, QObject* Sender)
         return;
     }
     chkSavePassword->setChecked(true);
-    if (const std::optional<QString> password = unsealPassword(value))
+    PasswordSealer sealer = PasswordSealer::forCurrentUser();
+    if (const std::optional<QString> password = sealer.unseal(value)) {
         edtPassword->setText(*password);
-    else
-        // Sealed under a key this account does not have (another user or machine, a lost key,
-        // a damaged value): asked for as if none were saved. The sealed text stays in the
-        // file until the next write.
-        askForPassword(Sender);
+        return;
+    }
+    // A key file that others could reach is not used; the user is told why before the prompt.
+    if (const QString refusal = sealer.lastRefusal(); !refusal.isEmpty())
+        showErrorBox(QStringLiteral("Error"), refusal);
+    // Sealed under a key this account does not have (another user or machine, a lost key, a
+    // damaged value): asked for as if none were saved. The sealed text stays in the file
+    // until the next write.
+    askForPassword(Sender);
 }
 
 void TfrmPOP3::askForPassword(QObject* Sender)

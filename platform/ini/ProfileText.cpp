@@ -1,33 +1,41 @@
 #include "platform/ini/ProfileText.h"
 
-#include <QList>
+#include <QByteArrayView>
 
 namespace nuv {
 
 namespace {
 
-struct Line
+// One line of the text, by offsets: a large file is scanned only up to what a call needs and
+// copied once, never split into a list of lines.
+struct LineSpan
 {
-    QByteArray content; // without its line ending
-    QByteArray ending;  // "\n", "\r\n", or empty for a last line without one
+    qsizetype begin = 0;
+    qsizetype end = 0;  // where its content ends, before its line ending
+    qsizetype next = 0; // after its line ending: "\n", "\r\n", or none for a last line
 };
 
-QList<Line> splitLines(const QByteArray& text)
+// The lines of text in order; false after the last.
+bool nextLine(const QByteArray& text, qsizetype& position, LineSpan& line)
 {
-    QList<Line> lines;
-    qsizetype start = 0;
-    while (start < text.size()) {
-        const qsizetype newline = text.indexOf('\n', start);
-        if (newline < 0) {
-            lines.append({text.mid(start), {}});
-            break;
-        }
-        const bool crlf = newline > start && text[newline - 1] == '\r';
-        const qsizetype end = crlf ? newline - 1 : newline;
-        lines.append({text.mid(start, end - start), crlf ? "\r\n" : "\n"});
-        start = newline + 1;
+    if (position >= text.size())
+        return false;
+    line.begin = position;
+    const qsizetype newline = text.indexOf('\n', position);
+    if (newline < 0) {
+        line.end = line.next = text.size();
+    } else {
+        const bool crlf = newline > position && text[newline - 1] == '\r';
+        line.end = crlf ? newline - 1 : newline;
+        line.next = newline + 1;
     }
-    return lines;
+    position = line.next;
+    return true;
+}
+
+QByteArrayView contentOf(const QByteArray& text, const LineSpan& line)
+{
+    return QByteArrayView(text).sliced(line.begin, line.end - line.begin);
 }
 
 bool isBlank(QChar c)
@@ -68,7 +76,7 @@ struct ParsedLine
     QString value;
 };
 
-ParsedLine parseLine(const QByteArray& content, bool firstLine)
+ParsedLine parseLine(QByteArrayView content, bool firstLine)
 {
     QString text = QString::fromUtf8(content);
     // A file saved by an editor that marks UTF-8 still starts with its first section.
@@ -94,34 +102,41 @@ bool sameName(const QString& a, const QString& b)
     return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
-// Where a section and a key stand among the lines; -1 for what is absent.
+// Where a section and a key stand in the text; found tells what is there.
 struct Position
 {
-    qsizetype section = -1;
-    qsizetype lastOfSection = -1; // its last non-blank line, the header when it has none
-    qsizetype key = -1;
+    bool sectionFound = false;
+    LineSpan lastOfSection; // its last non-blank line, the header when it has none
+    bool keyFound = false;
+    LineSpan key;
     QString keyName; // as the file spells it
 };
 
-Position locate(const QList<Line>& lines, const QString& section, const QString& key)
+Position locate(const QByteArray& text, const QString& section, const QString& key)
 {
     Position at;
-    for (qsizetype i = 0; i < lines.size(); ++i) {
-        const ParsedLine line = parseLine(lines[i].content, i == 0);
-        if (line.kind == ParsedLine::Section) {
-            if (at.section >= 0)
+    qsizetype position = 0;
+    LineSpan line;
+    for (bool first = true; nextLine(text, position, line); first = false) {
+        const QByteArrayView content = contentOf(text, line);
+        const ParsedLine parsed = parseLine(content, first);
+        if (parsed.kind == ParsedLine::Section) {
+            if (at.sectionFound)
                 break;
-            if (sameName(line.name, section))
-                at.section = at.lastOfSection = i;
+            if (sameName(parsed.name, section)) {
+                at.sectionFound = true;
+                at.lastOfSection = line;
+            }
             continue;
         }
-        if (at.section < 0)
+        if (!at.sectionFound)
             continue;
-        if (!trimmedOfBlanks(QString::fromUtf8(lines[i].content)).isEmpty())
-            at.lastOfSection = i;
-        if (line.kind == ParsedLine::Key && sameName(line.name, key)) {
-            at.key = i;
-            at.keyName = line.name;
+        if (!trimmedOfBlanks(QString::fromUtf8(content)).isEmpty())
+            at.lastOfSection = line;
+        if (parsed.kind == ParsedLine::Key && sameName(parsed.name, key)) {
+            at.keyFound = true;
+            at.key = line;
+            at.keyName = parsed.name;
             break;
         }
     }
@@ -136,20 +151,11 @@ QString valueForWriting(QString value)
     return value;
 }
 
-QByteArray newlineOf(const QList<Line>& lines)
+// The ending of the text's first line that has one.
+QByteArray newlineOf(const QByteArray& text)
 {
-    for (const Line& line : lines)
-        if (!line.ending.isEmpty())
-            return line.ending;
-    return "\n";
-}
-
-QByteArray joinLines(const QList<Line>& lines)
-{
-    QByteArray text;
-    for (const Line& line : lines)
-        text += line.content + line.ending;
-    return text;
+    const qsizetype newline = text.indexOf('\n');
+    return newline > 0 && text[newline - 1] == '\r' ? "\r\n" : "\n";
 }
 
 } // namespace
@@ -157,41 +163,42 @@ QByteArray joinLines(const QList<Line>& lines)
 std::optional<QString> profileValue(const QByteArray& text, const QString& section,
                                     const QString& key)
 {
-    const QList<Line> lines = splitLines(text);
-    const Position at = locate(lines, section, key);
-    if (at.key < 0)
+    const Position at = locate(text, section, key);
+    if (!at.keyFound)
         return std::nullopt;
-    return parseLine(lines[at.key].content, at.key == 0).value;
+    return parseLine(contentOf(text, at.key), at.key.begin == 0).value;
 }
 
 QByteArray withProfileValue(const QByteArray& text, const QString& section, const QString& key,
                             const QString& value)
 {
-    QList<Line> lines = splitLines(text);
-    const QByteArray newline = newlineOf(lines);
-    const Position at = locate(lines, section, key);
+    const QByteArray newline = newlineOf(text);
+    const Position at = locate(text, section, key);
     const auto keyLine = [&](const QString& name) {
-        return Line{(name + u'=' + valueForWriting(value)).toUtf8(), newline};
+        return (name + u'=' + valueForWriting(value)).toUtf8();
     };
 
-    if (at.key >= 0) {
-        lines[at.key].content = keyLine(at.keyName).content;
-        return joinLines(lines);
+    QByteArray result;
+    if (at.keyFound) {
+        const QByteArray line = keyLine(at.keyName);
+        result.reserve(text.size() - (at.key.end - at.key.begin) + line.size());
+        result.append(QByteArrayView(text).first(at.key.begin)).append(line);
+        result.append(QByteArrayView(text).sliced(at.key.end));
+        return result;
     }
-    qsizetype insertAt = lines.size();
-    QList<Line> added;
-    if (at.section >= 0) {
-        insertAt = at.lastOfSection + 1;
-    } else {
-        added.append({(u'[' + section + u']').toUtf8(), newline});
-    }
-    added.append(keyLine(key));
+    QByteArray added;
+    if (!at.sectionFound)
+        added += '[' + section.toUtf8() + ']' + newline;
+    added += keyLine(key) + newline;
+    const qsizetype insertAt = at.sectionFound ? at.lastOfSection.next : text.size();
     // The line before the new ones may be a last line without its line ending.
-    if (insertAt > 0 && lines[insertAt - 1].ending.isEmpty())
-        lines[insertAt - 1].ending = newline;
-    for (qsizetype i = 0; i < added.size(); ++i)
-        lines.insert(insertAt + i, added[i]);
-    return joinLines(lines);
+    const bool endsLine = insertAt == 0 || text[insertAt - 1] == '\n';
+    result.reserve(text.size() + newline.size() + added.size());
+    result.append(QByteArrayView(text).first(insertAt));
+    if (!endsLine)
+        result.append(newline);
+    result.append(added).append(QByteArrayView(text).sliced(insertAt));
+    return result;
 }
 
 bool isWritableProfileName(const QString& section, const QString& key)

@@ -192,16 +192,18 @@ TEST(IniWriteFile, ARefusedCommitLeavesTheFileAsItWas)
     // by modes, so there the folder is taken away instead.
     ASSERT_EQ(::chmod(QFile::encodeName(settings).constData(), 0555), 0);
     const bool root = ::geteuid() == 0;
-    if (root)
+    if (root) {
         ASSERT_TRUE(QDir().rename(settings, settings + "-gone"));
+    }
     try {
         ini.CommitWrites();
         ADD_FAILURE() << "the commit was not refused";
     } catch (const nuv::FrameworkError& error) {
         EXPECT_EQ(error.message(), "Unable to write to " + path);
     }
-    if (root)
+    if (root) {
         ASSERT_TRUE(QDir().rename(settings + "-gone", settings));
+    }
     ::chmod(QFile::encodeName(settings).constData(), 0755);
     EXPECT_EQ(readBytes(path), "[POP3Client]\nServer=old\n");
     EXPECT_EQ(QDir(settings).entryList(QDir::Files | QDir::Hidden), QStringList{"pop3c.ini"});
