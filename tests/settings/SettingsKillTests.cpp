@@ -43,7 +43,10 @@ TEST(SettingsKill, AnUpdateKilledAtAnyMomentLeavesTheOldOrTheNewSettingsAndNoLef
     const QString path = dir.filePath("pop3c.ini");
     QFile seed(path);
     ASSERT_TRUE(seed.open(QIODevice::WriteOnly));
-    seed.write("; kept\n[POP3Client]\nFrequency=5\n");
+    // Generation 0, so that a kill before the first save finds a whole generation too.
+    seed.write("; kept\n[POP3Client]\nFrequency=5\nApplication=app-0\nServer=server-0\n"
+               "User=user-0\nPassword=" +
+               nuv::sealPassword("password-0").toUtf8() + "\n");
     seed.close();
     const QString saver = QCoreApplication::applicationDirPath() + "/nuv_settings_saver";
 
