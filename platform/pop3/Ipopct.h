@@ -110,6 +110,9 @@ public:
     virtual short ProtocolState() const = 0;
     virtual bool Busy() const = 0;
     virtual const ErrorCollection& Errors() const = 0;
+    // The server's unique id of message n (UIDL), empty when the server gave none. Known at
+    // least from the message's begin event to its end event.
+    virtual QString UniqueId(quint16 n) const = 0;
 
     virtual void Connect() = 0;
     virtual void Authenticate(const QString& user, const QString& password) = 0;

@@ -55,10 +55,10 @@ qint64 messageCount(const QByteArray& line)
     return count <= std::numeric_limits<qint32>::max() ? count : -1;
 }
 
-bool offersStls(const QByteArray& capability)
+// The capability a line of the CAPA answer names, upper case; its arguments do not matter here.
+QByteArray capabilityName(const QByteArray& line)
 {
-    const QByteArray word = capability.trimmed().split(' ').first();
-    return word.compare("STLS", Qt::CaseInsensitive) == 0;
+    return line.trimmed().split(' ').first().toUpper();
 }
 
 } // namespace
@@ -74,6 +74,13 @@ TPOP::~TPOP()
     if (m_lookupId >= 0)
         QHostInfo::abortHostLookup(m_lookupId);
     dropSocket();
+}
+
+QString TPOP::UniqueId(quint16 n) const
+{
+    if (n < 1 || n > m_shownUniqueIds.size())
+        return {};
+    return QString::fromLatin1(m_shownUniqueIds[n - 1]);
 }
 
 void TPOP::trustCertificatesForTesting(const QList<QSslCertificate>& certificates)
@@ -167,7 +174,7 @@ void TPOP::Connect()
     m_shownState = StateConnecting;
     m_shownBusy = true;
     m_shownProtocolState = noProtocolState;
-    m_stlsOffered = false;
+    m_shownUniqueIds.clear();
     m_tlsReasons.clear();
     m_connectReasons.clear();
     m_addresses.clear();
@@ -228,8 +235,8 @@ void TPOP::RetrieveMessage(quint16 n)
         postDocOutput(DocStateEnd);
         return;
     }
-    m_phase = Phase::RetrStatus;
-    sendCommand("RETR " + QByteArray::number(n), QStringLiteral("the answer to RETR %1").arg(n));
+    m_messageNumber = n;
+    requestMessage();
 }
 
 void TPOP::Quit()
@@ -385,7 +392,8 @@ void TPOP::socketEncrypted()
         restartTimer(m_timeBounds.response);
         processInput();
     } else if (m_phase == Phase::StlsHandshake) {
-        sessionReady();
+        // What the server offered before the handshake may have been altered on the way.
+        askCapabilities();
     }
 }
 
@@ -477,12 +485,17 @@ void TPOP::processInput()
             if (!processMessage())
                 return;
             break;
+        case Phase::UidlList:
+            if (!processUidlListing())
+                return;
+            break;
         case Phase::Greeting:
         case Phase::CapaStatus:
         case Phase::Stls:
         case Phase::User:
         case Phase::Pass:
         case Phase::Stat:
+        case Phase::UidlStatus:
         case Phase::RetrStatus:
         case Phase::Quitting: {
             QByteArray line;
@@ -515,7 +528,7 @@ void TPOP::processInput()
             if (result == ResponseReader::Result::End)
                 afterCapabilities();
             else
-                m_stlsOffered = m_stlsOffered || offersStls(line);
+                noteCapability(capabilityName(line));
             break;
         }
         default:
@@ -541,8 +554,7 @@ bool TPOP::processLine(const QByteArray& line)
             fail(ErrorServerRefused, text, Ending::Abort);
             return false;
         }
-        m_phase = Phase::CapaStatus;
-        sendCommand("CAPA", QStringLiteral("the answer to CAPA"));
+        askCapabilities();
         return true;
     case Phase::CapaStatus:
         // A server without CAPA simply has no capabilities to offer.
@@ -597,15 +609,33 @@ bool TPOP::processLine(const QByteArray& line)
             fail(refused ? ErrorServerRefused : ErrorBadResponse, text, Ending::SendQuit);
             return false;
         }
-        m_phase = Phase::Idle;
-        m_timer.stop();
-        post([this, count] {
-            m_shownBusy = false;
-            Q_EMIT OnRefreshMessageCount(qint32(count));
-        });
+        if (!m_uidlOffered || count == 0) {
+            reportCount(count, {});
+            return true;
+        }
+        m_messageCount = count;
+        m_phase = Phase::UidlStatus;
+        sendCommand("UIDL", QStringLiteral("the answer to UIDL"));
         return true;
     }
+    case Phase::UidlStatus:
+        // Without the ids the check still runs: they are only offered to the caller.
+        if (refused) {
+            reportCount(m_messageCount, {});
+            return true;
+        }
+        m_phase = Phase::UidlList;
+        m_waitingFor = QStringLiteral("the rest of the unique-id listing");
+        m_reader.beginMultiLine();
+        m_uidlListing.emplace(m_messageCount);
+        return true;
     case Phase::RetrStatus:
+        if (refused && m_headersOnly) {
+            // TOP is optional: a server that refuses it gets RETR from now on.
+            m_topOffered = false;
+            requestMessage();
+            return true;
+        }
         if (refused) {
             fail(ErrorServerRefused, text, Ending::SendQuit);
             return false;
@@ -676,7 +706,8 @@ bool TPOP::processMessage()
                 // No empty line before the body: this line is the body's first.
                 headersDone();
                 m_phase = Phase::RetrBody;
-                postDocOutput(DocStateData, line + "\r\n");
+                if (!m_headersOnly)
+                    postDocOutput(DocStateData, line + "\r\n");
                 return true;
             }
         }
@@ -684,7 +715,8 @@ bool TPOP::processMessage()
     QByteArray data;
     const auto read = m_reader.readMultiLineData(data);
     m_messageBytes += data.size();
-    if (!data.isEmpty())
+    // A body where only headers were asked for is read to its end and dropped.
+    if (!data.isEmpty() && !m_headersOnly)
         postDocOutput(DocStateData, std::move(data));
     if (read == ResponseReader::Result::End) {
         finishMessage();
@@ -693,9 +725,58 @@ bool TPOP::processMessage()
     return false;
 }
 
+bool TPOP::processUidlListing()
+{
+    while (true) {
+        QByteArray line;
+        switch (m_reader.readMultiLineLine(line, m_sizeBounds.maxResponseLine)) {
+        case ResponseReader::Result::NeedMore:
+            return false;
+        case ResponseReader::Result::TooLong:
+            fail(ErrorLimitExceeded,
+                 {QStringLiteral("A unique-id line is longer than %1 bytes")
+                      .arg(m_sizeBounds.maxResponseLine)},
+                 Ending::Abort);
+            return false;
+        case ResponseReader::Result::End: {
+            QList<QByteArray> ids = m_uidlListing->finish();
+            m_uidlListing.reset();
+            reportCount(m_messageCount, std::move(ids));
+            return true;
+        }
+        default:
+            break;
+        }
+        if (m_uidlListing->addLine(line) == UniqueIdList::Result::TooMany) {
+            fail(ErrorLimitExceeded,
+                 {QStringLiteral("The unique-id listing has more lines than the %1 messages of "
+                                 "the mailbox")
+                      .arg(m_messageCount)},
+                 Ending::Abort);
+            return false;
+        }
+    }
+}
+
+void TPOP::askCapabilities()
+{
+    m_stlsOffered = false;
+    m_topOffered = false;
+    m_uidlOffered = false;
+    m_phase = Phase::CapaStatus;
+    sendCommand("CAPA", QStringLiteral("the answer to CAPA"));
+}
+
+void TPOP::noteCapability(const QByteArray& name)
+{
+    m_stlsOffered = m_stlsOffered || name == "STLS";
+    m_topOffered = m_topOffered || name == "TOP";
+    m_uidlOffered = m_uidlOffered || name == "UIDL";
+}
+
 void TPOP::afterCapabilities()
 {
-    if (m_server.implicitTls) {
+    if (encrypted()) {
         sessionReady();
     } else if (m_stlsOffered) {
         m_phase = Phase::Stls;
@@ -713,6 +794,29 @@ void TPOP::sessionReady()
     m_timer.stop();
     postState(StateConnected);
     postProtocolState(ProtocolAuthorization);
+}
+
+void TPOP::reportCount(qint64 count, QList<QByteArray> uniqueIds)
+{
+    m_phase = Phase::Idle;
+    m_timer.stop();
+    post([this, count, ids = std::move(uniqueIds)] {
+        m_shownUniqueIds = ids;
+        m_shownBusy = false;
+        Q_EMIT OnRefreshMessageCount(qint32(count));
+    });
+}
+
+void TPOP::requestMessage()
+{
+    m_phase = Phase::RetrStatus;
+    m_headersOnly = m_topOffered && !m_wholeMessages;
+    const QByteArray number = QByteArray::number(m_messageNumber);
+    if (m_headersOnly)
+        sendCommand("TOP " + number + " 0",
+                    QStringLiteral("the answer to TOP %1 0").arg(m_messageNumber));
+    else
+        sendCommand("RETR " + number, QStringLiteral("the answer to RETR %1").arg(m_messageNumber));
 }
 
 void TPOP::sendCommand(const QByteArray& command, const QString& waitingFor)
@@ -742,6 +846,7 @@ void TPOP::fail(Pop3Error error, const QStringList& reasons, Ending ending)
         postDocOutput(DocStateEnd);
     }
     m_headerParser.reset();
+    m_uidlListing.reset();
     if (ending == Ending::SendQuit && m_socket &&
         m_socket->state() == QAbstractSocket::ConnectedState)
         startQuit();
@@ -769,6 +874,7 @@ void TPOP::closeSession()
     dropSocket();
     m_reader.clear();
     m_headerParser.reset();
+    m_uidlListing.reset();
     m_password8.fill('\0');
     m_password8.clear();
     m_phase = Phase::Closed;
@@ -785,6 +891,12 @@ bool TPOP::plainTextAllowed() const
 void TPOP::restartTimer(int milliseconds)
 {
     m_timer.start(milliseconds);
+}
+
+bool TPOP::encrypted() const
+{
+    const auto* socket = qobject_cast<const QSslSocket*>(m_socket);
+    return socket && socket->isEncrypted();
 }
 
 } // namespace nuv::pop3

@@ -6,6 +6,7 @@
 #include "platform/pop3/Pop3Errors.h"
 #include "platform/pop3/ResponseReader.h"
 #include "platform/pop3/ServerName.h"
+#include "platform/pop3/UniqueIdList.h"
 
 #include <QHostAddress>
 #include <QHostInfo>
@@ -25,8 +26,10 @@ namespace nuv::pop3 {
 class HeaderCollection;
 
 // A POP3 client on QTcpSocket, and QSslSocket once the session is to be encrypted. It reads the
-// mailbox and never changes it: the only commands it sends are CAPA, STLS, USER, PASS, STAT, RETR
-// and QUIT.
+// mailbox and never changes it: the only commands it sends are CAPA, STLS, USER, PASS, STAT, UIDL,
+// TOP, RETR and QUIT. Where the server offers TOP, a message request fetches the headers alone
+// (TOP n 0) and reports no data; where it offers UIDL, one listing after the count gives every
+// message's unique id.
 //
 // Properties that the caller's own operation changes (Busy, State on Connect) change at
 // once; everything the session reports changes when its event is delivered, so a handler
@@ -65,6 +68,8 @@ public:
     short ProtocolState() const override { return m_shownProtocolState; }
     bool Busy() const override { return m_shownBusy; }
     const ErrorCollection& Errors() const override { return m_shownErrors; }
+    // Known from the count event of a session until the next Connect.
+    QString UniqueId(quint16 n) const override;
 
     void Connect() override;
     void Authenticate(const QString& user, const QString& password) override;
@@ -80,6 +85,9 @@ public:
     // Test-only: treat a loopback peer like a server elsewhere, so that the rule against
     // sending the password unencrypted can be exercised on this machine.
     void treatLoopbackAsRemoteForTesting(bool remote) { m_loopbackIsRemote = remote; }
+    // Test-only: RETR even where the server offers TOP, so that tests and benchmarks reach the
+    // whole-message path, and compare both, on one server.
+    void retrieveWholeMessagesForTesting(bool whole) { m_wholeMessages = whole; }
 
 private:
     enum class Phase
@@ -97,6 +105,8 @@ private:
         User,
         Pass,
         Stat,
+        UidlStatus,
+        UidlList,
         Idle, // transaction state, no request under way
         RetrStatus,
         RetrHeaders,
@@ -136,7 +146,12 @@ private:
     void processInput();
     bool processLine(const QByteArray& line);
     bool processMessage();
+    bool processUidlListing();
+    void askCapabilities();
+    void noteCapability(const QByteArray& name);
     void afterCapabilities();
+    void reportCount(qint64 count, QList<QByteArray> uniqueIds);
+    void requestMessage();
     void sessionReady();
     void sendCommand(const QByteArray& command, const QString& waitingFor);
     void finishMessage();
@@ -145,6 +160,7 @@ private:
     void closeSession();
     bool plainTextAllowed() const;
     void restartTimer(int milliseconds);
+    bool encrypted() const;
 
     QString m_remoteHost;
     QString m_userId;
@@ -154,6 +170,7 @@ private:
     short m_shownProtocolState = 0;
     bool m_shownBusy = false;
     ErrorList m_shownErrors;
+    QList<QByteArray> m_shownUniqueIds; // message n at n - 1
     std::deque<std::function<void()>> m_pending;
     bool m_deliveryScheduled = false;
 
@@ -161,6 +178,7 @@ private:
     SizeBounds m_sizeBounds;
     QList<QSslCertificate> m_extraTrust;
     bool m_loopbackIsRemote = false;
+    bool m_wholeMessages = false;
 
     Phase m_phase = Phase::Closed;
     ServerName m_server;
@@ -173,10 +191,17 @@ private:
     QTimer m_timer;
     QString m_waitingFor;
     QStringList m_tlsReasons;
+    // What the last CAPA answer offered; TOP stays in use until the server refuses it.
     bool m_stlsOffered = false;
+    bool m_topOffered = false;
+    bool m_uidlOffered = false;
+    qint64 m_messageCount = 0;
+    std::optional<UniqueIdList> m_uidlListing;
     QByteArray m_password8; // kept from Authenticate until PASS is sent
 
     bool m_messageOpen = false; // an accepted RetrieveMessage has not had its end yet
+    quint16 m_messageNumber = 0;
+    bool m_headersOnly = false; // the request under way is TOP n 0
     std::optional<HeaderBlockParser> m_headerParser;
     std::shared_ptr<const HeaderCollection> m_messageHeaders;
     qint64 m_messageBytes = 0;

@@ -5,6 +5,7 @@
 
 #include <QCryptographicHash>
 #include <QFile>
+#include <QSet>
 #include <gtest/gtest.h>
 
 using namespace nuv::pop3;
@@ -51,11 +52,24 @@ protected:
     SessionDriver driver{pop};
 };
 
-QByteArray numberedMessage(int i)
+QByteArray numberedHeaders(int i)
 {
-    return QStringLiteral("Subject: message %1\r\nFrom: test@example.org\r\n\r\nbody %1\r\n")
+    return QStringLiteral("Subject: message %1\r\nFrom: test@example.org\r\n\r\n")
         .arg(i)
         .toLatin1();
+}
+
+QByteArray numberedMessage(int i)
+{
+    return numberedHeaders(i) + QStringLiteral("body %1\r\n").arg(i).toLatin1();
+}
+
+QStringList uniqueIds(const QList<SessionDriver::Transfer>& transfers)
+{
+    QStringList ids;
+    for (const auto& transfer : transfers)
+        ids << transfer.uniqueIdAtBegin;
+    return ids;
 }
 
 struct MailboxCase
@@ -74,7 +88,7 @@ class DovecotMailboxTest : public TpopDovecotTest, public ::testing::WithParamIn
 {
 };
 
-TEST_P(DovecotMailboxTest, WholeSessionFetchesEveryMessageInOrderAndDeletesNothing)
+TEST_P(DovecotMailboxTest, WholeSessionFetchesEveryHeaderBlockByTopInOrderAndDeletesNothing)
 {
     const MailboxCase& c = GetParam();
     for (int i = 1; i <= c.messages; ++i)
@@ -93,13 +107,25 @@ TEST_P(DovecotMailboxTest, WholeSessionFetchesEveryMessageInOrderAndDeletesNothi
         const auto& transfer = driver.transfers[i];
         ASSERT_EQ(transfer.headers.size(), 2);
         EXPECT_EQ(transfer.headers[0].Value, QStringLiteral("message %1").arg(i + 1));
-        EXPECT_EQ(transfer.data, QStringLiteral("body %1\r\n").arg(i + 1).toLatin1());
-        EXPECT_EQ(transfer.bytesTransferred, numberedMessage(i + 1).size());
+        EXPECT_EQ(transfer.dataSize, 0) << "headers only";
+        EXPECT_EQ(transfer.bytesTransferred, numberedHeaders(i + 1).size());
+        EXPECT_EQ(transfer.uniqueIdAtEnd, transfer.uniqueIdAtBegin);
     }
+    const QStringList ids = uniqueIds(driver.transfers);
+    EXPECT_EQ(QSet<QString>(ids.begin(), ids.end()).size(), c.messages) << "distinct";
+    EXPECT_FALSE(ids.contains(""));
 
-    // The next check finds the same mailbox.
+    // The next check finds the same mailbox, with the same ids.
     ASSERT_TRUE(check(host));
     EXPECT_TRUE(driver.events.contains(QStringLiteral("count %1").arg(c.messages)));
+    EXPECT_EQ(uniqueIds(driver.transfers), ids);
+
+    const auto logouts = mailbox->logouts(2);
+    ASSERT_EQ(logouts.size(), 2);
+    for (const auto& logout : logouts) {
+        EXPECT_EQ(logout.top, c.messages);
+        EXPECT_EQ(logout.retr, 0);
+    }
 }
 
 const MailboxCase mailboxCases[] = {
@@ -116,26 +142,42 @@ TEST_F(TpopDovecotTest, HeaderlessFoldedAndEncodedMessagesAsTheServerSendsThem)
     mailbox->addMessage("Subject: =?ISO-8859-1?Q?R=E9sum=E9?= of\r\n"
                         " =?UTF-8?B?w6l0w6k=?= =?UTF-8?B?IDIwMjQ=?=\r\n"
                         "X-Long: one\r\n\ttwo\r\n\r\nbody\r\n");
-    ASSERT_TRUE(check("localhost:" + QString::number(server.port)));
-    ASSERT_TRUE(driver.errors.isEmpty()) << driver.errors.value(0).entries.join("|").toStdString();
-    ASSERT_EQ(driver.transfers.size(), 2);
-    EXPECT_TRUE(driver.transfers[0].headers.isEmpty());
-    EXPECT_EQ(driver.transfers[0].data, "no headers at all\r\n.leading dot\r\n");
-    const auto& headers = driver.transfers[1].headers;
-    ASSERT_EQ(headers.size(), 2);
-    EXPECT_EQ(headers[0].Value, QString::fromUtf8("Résumé of été 2024"));
-    EXPECT_EQ(headers[1].Name, "X-Long");
-    EXPECT_EQ(headers[1].Value, "one\ttwo");
+    // The headers are the same whether they came by TOP or with the whole message.
+    for (const bool whole : {false, true}) {
+        pop.retrieveWholeMessagesForTesting(whole);
+        ASSERT_TRUE(check("localhost:" + QString::number(server.port)));
+        ASSERT_TRUE(driver.errors.isEmpty())
+            << driver.errors.value(0).entries.join("|").toStdString();
+        ASSERT_EQ(driver.transfers.size(), 2);
+        EXPECT_TRUE(driver.transfers[0].headers.isEmpty());
+        EXPECT_EQ(driver.transfers[0].data,
+                  whole ? "no headers at all\r\n.leading dot\r\n" : QByteArray());
+        const auto& headers = driver.transfers[1].headers;
+        ASSERT_EQ(headers.size(), 2);
+        EXPECT_EQ(headers[0].Value, QString::fromUtf8("Résumé of été 2024"));
+        EXPECT_EQ(headers[1].Name, "X-Long");
+        EXPECT_EQ(headers[1].Value, "one\ttwo");
+    }
 }
 
-TEST_F(TpopDovecotTest, FiftyMegabyteMessageArrivesWholeInChunks)
+TEST_F(TpopDovecotTest, FiftyMegabyteMessageArrivesWholeInChunksOrAsItsHeadersAlone)
 {
     QByteArray line = QByteArray(76, 'x') + "\r\n";
     line[0] = '.'; // every line needs unstuffing
     const QByteArray body = line.repeated(50 * 1024 * 1024 / line.size());
-    const QByteArray message = "Subject: big\r\n\r\n" + body;
+    const QByteArray headers = "Subject: big\r\n\r\n";
+    const QByteArray message = headers + body;
     mailbox->addMessage(message);
     driver.keepData = false;
+
+    ASSERT_TRUE(check(plainHost()));
+    ASSERT_TRUE(driver.errors.isEmpty());
+    ASSERT_EQ(driver.transfers.size(), 1);
+    EXPECT_EQ(driver.transfers[0].headers.value(0).Value, "big");
+    EXPECT_EQ(driver.transfers[0].dataSize, 0);
+    EXPECT_EQ(driver.transfers[0].bytesTransferred, headers.size());
+
+    pop.retrieveWholeMessagesForTesting(true);
 
     for (const QString& host : {plainHost(), tlsHost()}) {
         ASSERT_TRUE(check(host));
@@ -147,6 +189,11 @@ TEST_F(TpopDovecotTest, FiftyMegabyteMessageArrivesWholeInChunks)
         EXPECT_EQ(transfer.bytesTransferred, message.size());
         EXPECT_GT(transfer.states.count(DocStateData), 10) << "streamed in chunks";
     }
+    const auto logouts = mailbox->logouts(3);
+    ASSERT_EQ(logouts.size(), 3);
+    EXPECT_EQ((std::pair{logouts[0].top, logouts[0].retr}), (std::pair{1, 0}));
+    EXPECT_EQ((std::pair{logouts[1].top, logouts[1].retr}), (std::pair{0, 1}));
+    EXPECT_EQ((std::pair{logouts[2].top, logouts[2].retr}), (std::pair{0, 1}));
 }
 
 TEST_F(TpopDovecotTest, RefusedPasswordEndsSessionAndTheRightOneWorks)

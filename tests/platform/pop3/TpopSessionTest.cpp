@@ -1,91 +1,19 @@
-#include "Pop3FixtureServer.h"
-#include "QtPrinters.h"
-#include "SessionDriver.h"
-#include "TestCertificate.h"
+#include "TpopFixtureTest.h"
 #include "platform/core/FrameworkError.h"
-#include "platform/pop3/TPOP.h"
 
-#include <QEventLoop>
-#include <QSet>
-#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace nuv::pop3;
-using nuv::test::Pop3FixtureServer;
-using nuv::test::SessionDriver;
-using nuv::test::testCertificate;
+using namespace nuv::test;
 
 namespace {
 
-const QByteArray encodedMessage =
-    "Subject: =?UTF-8?Q?Gr=C3=BC=C3=9Fe?=\r\n aus =?ISO-8859-1?Q?Berl=EDn?=\r\n"
-    "From: Alice <alice@example.org>\r\n\r\n"
-    "Hello\r\n.dot line\r\n..two\r\n.\r\nend\r\n";
-const QByteArray headerlessMessage = "\r\nbody without headers\r\n";
-const QByteArray largeMessage = "X-Priority: 1\r\n\r\n" + QByteArray(100 * 1000, 'b') + "\r\n";
+using TpopSessionTest = TpopFixtureTest;
 
 QByteArray bodyOf(const QByteArray& message)
 {
     return message.sliced(message.indexOf("\r\n\r\n") + 4);
 }
-
-Pop3FixtureServer::Script goodScript()
-{
-    Pop3FixtureServer::Script script;
-    script.messages = {encodedMessage, headerlessMessage, largeMessage};
-    script.certificate = testCertificate().certificate;
-    script.key = testCertificate().key;
-    return script;
-}
-
-QStringList successfulEvents(int messages)
-{
-    QStringList events{"state 1",
-                       "state 2",
-                       "state 3",
-                       "state 4",
-                       "protocol 1",
-                       "protocol 2",
-                       QStringLiteral("count %1").arg(messages)};
-    for (int i = 0; i < messages; ++i)
-        events << "doc 1"
-               << "doc 2"
-               << "doc 3"
-               << "doc 5";
-    return events << "state 6";
-}
-
-class TpopSessionTest : public ::testing::Test
-{
-protected:
-    TpopSessionTest()
-    {
-        pop.setTimeBounds({2000, 400, 300});
-        pop.trustCertificatesForTesting({testCertificate().certificate});
-    }
-
-    // Whatever a test did, nothing but reading commands ever reached the server.
-    void TearDown() override
-    {
-        static const QSet<QByteArray> reading{"CAPA", "STLS", "USER", "PASS",
-                                              "STAT", "RETR", "QUIT"};
-        for (const Pop3FixtureServer* server : servers) {
-            for (const QByteArray& verb : server->verbs())
-                EXPECT_TRUE(reading.contains(verb)) << "sent " << verb.constData();
-        }
-    }
-
-    Pop3FixtureServer& server(const Pop3FixtureServer::Script& script)
-    {
-        servers.append(new Pop3FixtureServer(script, &owner));
-        return *servers.last();
-    }
-
-    QObject owner;
-    QList<Pop3FixtureServer*> servers;
-    TPOP pop;
-    SessionDriver driver{pop};
-};
 
 struct TransportCase
 {
@@ -118,9 +46,17 @@ TEST_P(TransportTest, FullSessionReportsEventsInOrderAndDeliversEveryMessage)
 
     EXPECT_EQ(driver.events, successfulEvents(3));
     EXPECT_FALSE(driver.eventDuringCall);
-    QList<QByteArray> verbs{"CAPA", "USER", "PASS", "STAT", "RETR", "RETR", "RETR", "QUIT"};
+    QList<QByteArray> verbs{"CAPA"};
     if (c.stls)
-        verbs.insert(1, "STLS");
+        verbs << "STLS"
+              << "CAPA"; // over TLS the capabilities are asked again
+    verbs << "USER"
+          << "PASS"
+          << "STAT"
+          << "RETR"
+          << "RETR"
+          << "RETR"
+          << "QUIT";
     EXPECT_EQ(fixture.verbs(), verbs);
     for (const auto& command : fixture.commands()) {
         if (command.line.startsWith("PASS")) {
@@ -315,6 +251,43 @@ const FaultCase faultCases[] = {
     {"TooManyHeaders",
      [](auto& s) { s.messages = {QByteArray("X: y\r\n").repeated(1001) + "\r\nbody\r\n"}; },
      ErrorLimitExceeded, "1000 header", 1, true},
+    // A headers-only request is bounded as a whole-message one.
+    {"StallOnTop",
+     [](auto& s) {
+         s.capabilities = {"TOP"};
+         s.stallOn = "TOP";
+     },
+     ErrorTimeout, "TOP 1 0", 1, true},
+    {"EndlessTopLine",
+     [](auto& s) {
+         s.capabilities = {"TOP"};
+         s.endlessLineOn = "TOP";
+     },
+     ErrorLimitExceeded, "longer than 8192", 1, true},
+    {"CloseMidTop",
+     [](auto& s) {
+         s.capabilities = {"TOP"};
+         s.closeAfterBytes = 30;
+     },
+     ErrorConnectionClosed, "", 1, true},
+    {"HugeHeaderBlockThroughTop",
+     [](auto& s) {
+         s.capabilities = {"TOP"};
+         s.messages = {"Subject: " + QByteArray(300 * 1024, 's') + "\r\n\r\nx\r\n"};
+     },
+     ErrorLimitExceeded, "header block", 1, true},
+    {"EndlessUidlListing",
+     [](auto& s) {
+         s.capabilities = {"UIDL"};
+         s.endlessUidlListing = true;
+     },
+     ErrorLimitExceeded, "more lines than the 3 messages", 0, true},
+    {"EndlessUidlLine",
+     [](auto& s) {
+         s.capabilities = {"UIDL"};
+         s.uidlListing = "1 " + QByteArray(9000, 'u') + "\r\n";
+     },
+     ErrorLimitExceeded, "unique-id line is longer than 8192", 0, true},
     {"StlsHandshakeFails",
      [](auto& s) {
          s.offerStls = true;

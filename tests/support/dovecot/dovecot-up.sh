@@ -114,6 +114,8 @@ userdb {
 mail_location = maildir:$shared/mail/%u
 mail_fsync = never
 pop3_uidl_format = %08Xu%08Xv
+# Tests read from the log how many messages each session fetched by TOP and by RETR.
+pop3_logout_format = top=%t/%p, retr=%r/%b, del=%d/%m, size=%s
 
 service pop3-login {
   $login_chroot

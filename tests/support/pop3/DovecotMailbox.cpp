@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
+#include <QRegularExpression>
+#include <QThread>
 #include <stdexcept>
 
 namespace nuv::test {
@@ -42,7 +44,7 @@ std::optional<DovecotServer> DovecotServer::fromEnvironment()
 
 DovecotMailbox::DovecotMailbox(const DovecotServer& server)
     : m_user("t" + randomHex(8)), m_password(randomHex(12)),
-      m_maildir(server.dir + "/mail/" + m_user)
+      m_maildir(server.dir + "/mail/" + m_user), m_logPath(server.dir + "/dovecot.log")
 {
     for (const char* sub : {"", "/cur", "/new", "/tmp"})
         makeOpenDirectory(m_maildir + sub);
@@ -68,6 +70,29 @@ void DovecotMailbox::addMessage(const QByteArray& message)
     file.close();
     if (!QFile::rename(file.fileName(), m_maildir + "/new/" + name))
         throw std::runtime_error("cannot move " + name.toStdString() + " into new/");
+}
+
+QList<DovecotMailbox::Logout> DovecotMailbox::logouts(int sessions, int boundMs) const
+{
+    // The server's default logout format: "top=%t/%p, retr=%r/%b, ...".
+    const QRegularExpression logout("pop3\\(" + QRegularExpression::escape(m_user) +
+                                    "\\).*Logged out top=(\\d+)/\\d+, retr=(\\d+)/");
+    QList<Logout> found;
+    for (int waited = 0; waited <= boundMs; waited += 50) {
+        found.clear();
+        QFile log(m_logPath);
+        if (log.open(QIODevice::ReadOnly)) {
+            for (const QByteArray& line : log.readAll().split('\n')) {
+                const auto match = logout.match(QString::fromUtf8(line));
+                if (match.hasMatch())
+                    found.append({match.captured(1).toInt(), match.captured(2).toInt()});
+            }
+        }
+        if (found.size() >= sessions)
+            break;
+        QThread::msleep(50);
+    }
+    return found;
 }
 
 } // namespace nuv::test

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <optional>
 
@@ -29,10 +30,21 @@ public:
     // Adds a message as stored (CRLF line endings); messages are numbered in the order added.
     void addMessage(const QByteArray& message);
 
+    // What the server logged at the end of each session of this user: how many messages it
+    // sent by TOP and by RETR. Waits up to boundMs for `sessions` of them (the server writes its
+    // log a moment after the session ends).
+    struct Logout
+    {
+        int top = 0;
+        int retr = 0;
+    };
+    QList<Logout> logouts(int sessions, int boundMs = 5000) const;
+
 private:
     QString m_user;
     QString m_password;
     QString m_maildir;
+    QString m_logPath;
     int m_count = 0;
 };
 

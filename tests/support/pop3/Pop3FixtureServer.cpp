@@ -23,6 +23,21 @@ QByteArray dotStuffed(const QByteArray& message)
     return out + ".\r\n";
 }
 
+// What TOP n lines sends of a message: the header block, its empty line and that many lines of
+// the body; a message without an empty line is all header block.
+QByteArray topOf(const QByteArray& message, int lines)
+{
+    const qsizetype blank = message.startsWith("\r\n") ? 0 : message.indexOf("\r\n\r\n");
+    if (blank < 0)
+        return message;
+    qsizetype end = blank == 0 ? 2 : blank + 4;
+    for (int i = 0; i < lines && end < message.size(); ++i) {
+        const qsizetype next = message.indexOf("\r\n", end);
+        end = next < 0 ? message.size() : next + 2;
+    }
+    return message.first(end);
+}
+
 } // namespace
 
 // One client connection, living as long as its socket.
@@ -91,7 +106,7 @@ private:
         if (verb == m_script.stallOn)
             return;
         if (verb == m_script.endlessLineOn) {
-            m_endless = true;
+            m_endlessChunk = QByteArray(64 * 1024, 'x');
             answer("+OK ");
             return;
         }
@@ -105,8 +120,13 @@ private:
                 return;
             }
             QByteArray capabilities = "+OK\r\nUSER\r\n";
+            QList<QByteArray> names = m_script.capabilities;
+            if (!m_socket->isEncrypted())
+                names += m_script.plainOnlyCapabilities;
             if (m_script.offerStls && !m_socket->isEncrypted())
-                capabilities += "STLS\r\n";
+                names += "STLS";
+            for (const QByteArray& name : names)
+                capabilities += name + "\r\n";
             answer(capabilities + ".\r\n");
         } else if (verb == "STLS" && m_script.offerStls && !m_socket->isEncrypted()) {
             m_socket->write("+OK begin TLS\r\n" + m_script.afterStlsOk);
@@ -129,8 +149,10 @@ private:
                        ? m_script.statAnswer + "\r\n"
                        : "+OK " + QByteArray::number(m_script.messages.size()) + " " +
                              QByteArray::number(size) + "\r\n");
-        } else if (verb == "RETR" && m_loggedIn) {
-            retrieve(argument);
+        } else if ((verb == "RETR" || verb == "TOP") && m_loggedIn) {
+            retrieve(verb, argument);
+        } else if (verb == "UIDL" && m_loggedIn) {
+            listUniqueIds();
         } else if (verb == "QUIT") {
             if (m_script.answerQuit) {
                 answer("+OK bye\r\n");
@@ -141,15 +163,20 @@ private:
         }
     }
 
-    void retrieve(const QByteArray& argument)
+    void retrieve(const QByteArray& verb, const QByteArray& arguments)
     {
+        const QList<QByteArray> words = arguments.split(' ');
         bool ok = false;
-        const int number = argument.toInt(&ok);
-        if (!ok || number < 1 || number > m_script.messages.size()) {
+        const int number = words[0].toInt(&ok);
+        bool linesOk = verb == "RETR";
+        const int lines = verb == "TOP" && words.size() == 2 ? words[1].toInt(&linesOk) : 0;
+        if (!ok || !linesOk || number < 1 || number > m_script.messages.size()) {
             answer("-ERR no such message\r\n");
             return;
         }
-        const QByteArray& message = m_script.messages[number - 1];
+        const QByteArray& stored = m_script.messages[number - 1];
+        const bool whole = verb == "RETR" || m_script.topSendsWholeMessage;
+        const QByteArray message = whole ? stored : topOf(stored, lines);
         QByteArray response = "+OK " + QByteArray::number(message.size()) + " octets\r\n";
         if (m_script.closeAfterBytes >= 0) {
             answer(response + message.first(std::min(m_script.closeAfterBytes, message.size())));
@@ -157,6 +184,21 @@ private:
             return;
         }
         answer(response + dotStuffed(message));
+    }
+
+    void listUniqueIds()
+    {
+        if (m_script.endlessUidlListing) {
+            m_endlessChunk = QByteArray("1 endless\r\n").repeated(4096);
+            answer("+OK\r\n");
+            return;
+        }
+        QByteArray lines = m_script.uidlListing;
+        if (lines.isEmpty()) {
+            for (qsizetype n = 1; n <= m_script.messages.size(); ++n)
+                lines += QByteArray::number(n) + " fixture-" + QByteArray::number(n) + "\r\n";
+        }
+        answer("+OK\r\n" + lines + ".\r\n");
     }
 
     void answer(const QByteArray& bytes)
@@ -172,12 +214,13 @@ private:
     void writeSome()
     {
         if (m_pending.isEmpty()) {
-            if (m_endless && m_socket->bytesToWrite() < 1024 * 1024 && m_endlessSent < 64 << 20) {
-                m_socket->write(QByteArray(64 * 1024, 'x'));
-                m_endlessSent += 64 * 1024;
+            const bool endless = !m_endlessChunk.isEmpty();
+            if (endless && m_socket->bytesToWrite() < 1024 * 1024 && m_endlessSent < 64 << 20) {
+                m_socket->write(m_endlessChunk);
+                m_endlessSent += m_endlessChunk.size();
                 return;
             }
-            if (!m_endless)
+            if (!endless)
                 m_writer.stop();
             if (m_closeWhenWritten)
                 m_socket->disconnectFromHost();
@@ -199,7 +242,7 @@ private:
     QByteArray m_user;
     bool m_loggedIn = false;
     bool m_closeWhenWritten = false;
-    bool m_endless = false;
+    QByteArray m_endlessChunk; // repeated without end once the answer before it is written
     qsizetype m_endlessSent = 0;
 };
 

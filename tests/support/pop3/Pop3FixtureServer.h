@@ -22,18 +22,23 @@ public:
         QByteArray greeting = "+OK fixture ready";
         bool answerCapa = true;
         bool offerStls = false;
+        QList<QByteArray> capabilities;          // listed by CAPA besides USER (and STLS)
+        QList<QByteArray> plainOnlyCapabilities; // listed only before TLS, as a relay might add
         bool implicitTls = false;
         QSslCertificate certificate; // for STLS and implicit TLS
         QSslKey key;
         QByteArray user = "alice";
         QByteArray password = "secret";
-        QList<QByteArray> messages; // as stored, CRLF line endings; the server dot-stuffs
+        QList<QByteArray> messages;        // as stored, CRLF line endings; the server dot-stuffs
+        QByteArray uidlListing;            // replaces the lines of the UIDL answer ("n fixture-n")
+        bool endlessUidlListing = false;   // UIDL answered with well-formed lines that never end
+        bool topSendsWholeMessage = false; // TOP n 0 answered with the whole message
         bool oneByteAtATime = false;
         int delayMs = 0;       // before each answer
         QByteArray stallOn;    // verb whose answer never comes ("GREETING" for the greeting)
         QByteArray errOn;      // verb answered with -ERR
         QByteArray statAnswer; // replaces the STAT answer when set
-        qsizetype closeAfterBytes = -1; // RETR: close after this many bytes of the message
+        qsizetype closeAfterBytes = -1; // RETR, TOP: close after this many bytes of the answer
         QByteArray endlessLineOn;       // verb answered with a line that never ends
         bool answerQuit = true;
         QByteArray afterStlsOk;           // sent right behind "+OK" to STLS, before the handshake

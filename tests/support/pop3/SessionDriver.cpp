@@ -40,6 +40,7 @@ SessionDriver::SessionDriver(TPOP& pop) : m_pop(pop)
             eventDuringCall = true;
         if (doc.State() == DocStateBegin) {
             transfers.append(Transfer());
+            transfers.last().uniqueIdAtBegin = m_pop.UniqueId(m_requested);
             m_hash = std::make_unique<QCryptographicHash>(QCryptographicHash::Sha256);
         }
         if (transfers.isEmpty())
@@ -58,6 +59,7 @@ SessionDriver::SessionDriver(TPOP& pop) : m_pop(pop)
             if (keepData)
                 transfer.data += chunk;
         } else if (doc.State() == DocStateEnd) {
+            transfer.uniqueIdAtEnd = m_pop.UniqueId(m_requested);
             if (m_hash)
                 transfer.sha256 = m_hash->result();
             if (m_errorSeen || manual)
@@ -98,6 +100,7 @@ void SessionDriver::call(const std::function<void()>& operation)
 void SessionDriver::requestNext()
 {
     const auto number = quint16(m_nextMessage);
+    m_requested = number;
     --m_messagesLeft;
     ++m_nextMessage;
     call([this, number] { m_pop.RetrieveMessage(number); });

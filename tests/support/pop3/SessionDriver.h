@@ -22,6 +22,8 @@ public:
         QByteArray sha256;
         qint64 dataSize = 0;
         qint32 bytesTransferred = 0;
+        QString uniqueIdAtBegin; // UniqueId of the requested number at the begin event
+        QString uniqueIdAtEnd;   // and at the end event
     };
 
     struct Error
@@ -64,6 +66,7 @@ private:
     bool m_disconnected = false;
     int m_messagesLeft = 0;
     int m_nextMessage = 1;
+    quint16 m_requested = 0;
     qint64 m_reports = 0; // every event of the client, data included
     std::unique_ptr<QCryptographicHash> m_hash;
 };

@@ -104,6 +104,11 @@ void ScriptedPop3::reportError(short number, const QString& description, const Q
     });
 }
 
+QString ScriptedPop3::UniqueId(quint16 n) const
+{
+    return n >= 1 && n <= mailbox.size() ? mailbox[n - 1].uniqueId : QString();
+}
+
 void ScriptedPop3::Connect()
 {
     calls << QStringLiteral("Connect");

@@ -19,6 +19,7 @@ public:
     {
         std::vector<pop3::DocHeader> headers;
         int bodyChunks = 1;
+        QString uniqueId = {}; // what UniqueId gives for it; empty: the server gave none
     };
 
     // The mailbox and how the scripted server behaves.
@@ -43,6 +44,8 @@ public:
     short ProtocolState() const override { return m_protocolState; }
     bool Busy() const override { return m_busy; }
     const pop3::ErrorCollection& Errors() const override { return m_errors; }
+    // The mailbox's id of message n, as soon as the mailbox is set.
+    QString UniqueId(quint16 n) const override;
 
     void Connect() override;
     void Authenticate(const QString& user, const QString& password) override;
