@@ -1,8 +1,10 @@
 // Feeds arbitrary server bytes to the POP3 response and header parsing, as the client meets
-// them: a status line, then a message (header block, body) read in pieces of varying size.
+// them: a status line, then a message (header block, body) or a UIDL listing, read in pieces of
+// varying size.
 #include "platform/pop3/EncodedWords.h"
 #include "platform/pop3/HeaderBlockParser.h"
 #include "platform/pop3/ResponseReader.h"
+#include "platform/pop3/UniqueIdList.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -24,8 +26,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
     if (size < 1)
         return 0;
-    // The first byte chooses the piece size, so splits at every position get exercised.
+    // The first byte chooses the piece size, so splits at every position get exercised, and
+    // whether a UIDL listing follows the status line, for a mailbox small enough that a listing
+    // outgrows it or too large for a 16-bit request to name every message.
     const size_t piece = 1 + data[0] % 64;
+    const bool listing = (data[0] & 0x80) != 0;
+    UniqueIdList ids((data[0] & 0x40) != 0 ? 100000 : 8);
     const char* bytes = reinterpret_cast<const char*>(data + 1);
     const size_t length = size - 1;
 
@@ -36,6 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         Status,
         Headers,
         Body,
+        Listing,
         Done
     } stage = Stage::Status;
     for (size_t offset = 0; offset < length && stage != Stage::Done; offset += piece) {
@@ -49,7 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 if (reader.readLine(line, 512) == ResponseReader::Result::Line) {
                     decodeHeaderValue(line);
                     reader.beginMultiLine();
-                    stage = Stage::Headers;
+                    stage = listing ? Stage::Listing : Stage::Headers;
                     progress = true;
                 } else if (reader.buffered() > 600) {
                     stage = Stage::Done;
@@ -79,6 +86,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
                 QByteArray chunk;
                 if (reader.readMultiLineData(chunk) == ResponseReader::Result::End)
                     stage = Stage::Done;
+                break;
+            }
+            case Stage::Listing: {
+                const auto result = reader.readMultiLineLine(line, 8192);
+                if (result == ResponseReader::Result::End) {
+                    ids.finish();
+                    stage = Stage::Done;
+                } else if (result == ResponseReader::Result::TooLong) {
+                    stage = Stage::Done;
+                } else if (result == ResponseReader::Result::Line) {
+                    progress = true;
+                    if (ids.addLine(line) == UniqueIdList::Result::TooMany)
+                        stage = Stage::Done;
+                }
                 break;
             }
             case Stage::Done:

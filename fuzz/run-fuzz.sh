@@ -25,7 +25,8 @@ trap 'rm -rf "$work"' EXIT
 flags=(-std=c++20 -g -O1 -fPIC -fsanitize=fuzzer,address,undefined
        -fno-sanitize-recover=undefined -DQT_NO_KEYWORDS -I"$root")
 sources=("$here/pop3_response_fuzzer.cpp" "$root/platform/pop3/ResponseReader.cpp"
-         "$root/platform/pop3/HeaderBlockParser.cpp" "$root/platform/pop3/EncodedWords.cpp")
+         "$root/platform/pop3/HeaderBlockParser.cpp" "$root/platform/pop3/EncodedWords.cpp"
+         "$root/platform/pop3/UniqueIdList.cpp")
 build_fuzzer() {
     local out=$1 qt
     shift
