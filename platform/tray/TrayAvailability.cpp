@@ -4,7 +4,6 @@
 #include <QDBusMessage>
 #include <QDBusVariant>
 #include <QGuiApplication>
-#include <QSystemTrayIcon>
 #include <xcb/xcb.h>
 
 namespace nuv {
@@ -54,14 +53,18 @@ bool isXEmbedTrayRunning()
 
 } // namespace
 
-bool isTrayAvailable()
+TrayKind availableTray()
 {
-    // Elsewhere than on X11, Qt has only the StatusNotifierItem tray and registers the icon
-    // whenever a host comes; its own answer is then the one to take.
-    if (QGuiApplication::platformName() != QLatin1String("xcb"))
-        return QSystemTrayIcon::isSystemTrayAvailable();
-    return (isStatusNotifierHostRegistered() || isXEmbedTrayRunning()) &&
-           QSystemTrayIcon::isSystemTrayAvailable();
+    // Platforms that draw on no screen a person sees have no tray, as Qt's own tray icon
+    // has none there: the icon is kept, and shown nowhere.
+    const QString platform = QGuiApplication::platformName();
+    if (platform == QLatin1String("offscreen") || platform == QLatin1String("minimal"))
+        return TrayKind::None;
+    if (isStatusNotifierHostRegistered())
+        return TrayKind::StatusNotifier;
+    if (platform == QLatin1String("xcb") && isXEmbedTrayRunning())
+        return TrayKind::XEmbed;
+    return TrayKind::None;
 }
 
 } // namespace nuv

@@ -2,10 +2,16 @@
 
 namespace nuv {
 
-// Whether a tray is there to take an icon: a StatusNotifierItem host or an XEmbed tray.
-// Qt looks for the StatusNotifierItem host only once per process and keeps the answer, so
-// a host that starts after the first look would never be used; this looks afresh each
-// time, and Qt is asked only once a tray is there.
-bool isTrayAvailable();
+enum class TrayKind
+{
+    None,
+    StatusNotifier,
+    XEmbed,
+};
+
+// The tray there is to take an icon now: a StatusNotifierItem host (preferred, where both
+// run), an XEmbed tray on X11, or none. It looks afresh each time, so that a tray that
+// starts after the program is found.
+TrayKind availableTray();
 
 } // namespace nuv

@@ -3,8 +3,6 @@
 #include "platform/tray/TrayAvailability.h"
 
 #include <QApplication>
-#include <QSystemTrayIcon>
-#include <algorithm>
 
 namespace nuv {
 
@@ -12,16 +10,6 @@ namespace {
 
 // A panel that starts after the program is looked for this often until it is there.
 constexpr int trayPollIntervalMs = 3000;
-
-// Qt shows an icon in an XEmbed tray through a top-level widget of its own, docked into the
-// tray; a StatusNotifierItem is drawn by its host and has no widget here.
-bool hasXEmbedIconWidget()
-{
-    const QWidgetList widgets = QApplication::topLevelWidgets();
-    return std::any_of(widgets.cbegin(), widgets.cend(), [](const QWidget* widget) {
-        return widget->inherits("QSystemTrayIconSys");
-    });
-}
 
 } // namespace
 
@@ -55,8 +43,8 @@ bool TrayIconHost::notify(NotifyIconMessage message, const NotifyIconData& data)
         if (!names(data))
             return false;
         m_trayPoll.stop();
-        m_trayIcon.reset();
-        m_menuDrawnByTray = false;
+        m_statusNotifier.reset();
+        m_xembedIcon.reset();
         m_icon.reset();
         return true;
     }
@@ -71,7 +59,8 @@ QIcon TrayIconHost::icon() const
 void TrayIconHost::setContextMenu(QMenu* menu)
 {
     m_contextMenu = menu;
-    exportContextMenu();
+    if (m_statusNotifier)
+        m_statusNotifier->setContextMenu(menu);
 }
 
 QString TrayIconHost::toolTip() const
@@ -95,47 +84,69 @@ void TrayIconHost::take(const NotifyIconData& data)
         m_icon->toolTip = tipText(data);
 }
 
-// QSystemTrayIcon picks its kind of tray (StatusNotifierItem or XEmbed) when it is
-// constructed, so it is made only once a tray is there.
 void TrayIconHost::showInTrayWhenAvailable()
 {
-    if (m_trayIcon)
+    if (isInTray())
         return;
-    if (!isTrayAvailable()) {
-        if (!m_trayPoll.isActive())
-            m_trayPoll.start();
+    const TrayKind tray = availableTray();
+    if (tray == TrayKind::StatusNotifier && showAsStatusNotifier()) {
+        m_trayPoll.stop();
         return;
     }
-    m_trayPoll.stop();
-    m_trayIcon = std::make_unique<QSystemTrayIcon>();
-    // Queued: the callback's handler may open menus and modal boxes, which must not run
-    // inside the tray's own mouse or D-Bus handling.
-    connect(m_trayIcon.get(), &QSystemTrayIcon::activated, this, &TrayIconHost::handleActivation,
-            Qt::QueuedConnection);
-    updateTrayIcon();
-    // Qt picks the kind of tray when the icon is constructed but shows which one only once
-    // it is shown. A menu set before then is part of the item a StatusNotifierItem host
-    // first reads; on an XEmbed tray Qt would pop it up itself on every right press, beside
-    // the owner's own, so there it is taken away again before any click can come.
-    m_menuDrawnByTray = true;
-    exportContextMenu();
-    m_trayIcon->show();
-    m_menuDrawnByTray = !hasXEmbedIconWidget();
-    exportContextMenu();
+    if (tray == TrayKind::XEmbed) {
+        m_trayPoll.stop();
+        showInXEmbedTray();
+        return;
+    }
+    if (!m_trayPoll.isActive())
+        m_trayPoll.start();
 }
 
-void TrayIconHost::exportContextMenu()
+bool TrayIconHost::showAsStatusNotifier()
 {
-    if (m_trayIcon)
-        m_trayIcon->setContextMenu(m_menuDrawnByTray ? m_contextMenu.data() : nullptr);
+    m_statusNotifier = std::make_unique<StatusNotifierItem>();
+    // Queued: the callback's handler may open menus and modal boxes, which must not run
+    // inside the tray's own D-Bus handling.
+    connect(m_statusNotifier.get(), &StatusNotifierItem::activated, this,
+            &TrayIconHost::handleActivation, Qt::QueuedConnection);
+    m_statusNotifier->setContextMenu(m_contextMenu);
+    m_statusNotifier->setNeedsAttention(m_needsAttention);
+    updateTrayIcon();
+    if (!m_statusNotifier->show())
+        m_statusNotifier.reset();
+    return m_statusNotifier != nullptr;
+}
+
+// Qt's own icon, which picks its kind of tray when it is made: only made where no
+// StatusNotifierItem host runs, it takes the XEmbed tray. It is given no menu, which Qt
+// would pop up itself on every right press, beside the owner's own.
+void TrayIconHost::showInXEmbedTray()
+{
+    m_xembedIcon = std::make_unique<QSystemTrayIcon>();
+    // Queued, as for the StatusNotifierItem: not inside the tray's mouse handling.
+    connect(m_xembedIcon.get(), &QSystemTrayIcon::activated, this, &TrayIconHost::handleActivation,
+            Qt::QueuedConnection);
+    updateTrayIcon();
+    m_xembedIcon->show();
+}
+
+void TrayIconHost::setNeedsAttention(bool needsAttention)
+{
+    m_needsAttention = needsAttention;
+    if (m_statusNotifier)
+        m_statusNotifier->setNeedsAttention(needsAttention);
 }
 
 void TrayIconHost::updateTrayIcon()
 {
-    if (!m_trayIcon)
-        return;
-    m_trayIcon->setIcon(m_icon->icon);
-    m_trayIcon->setToolTip(m_icon->toolTip);
+    if (m_statusNotifier) {
+        m_statusNotifier->setIcon(m_icon->icon);
+        m_statusNotifier->setToolTip(m_icon->toolTip);
+    }
+    if (m_xembedIcon) {
+        m_xembedIcon->setIcon(m_icon->icon);
+        m_xembedIcon->setToolTip(m_icon->toolTip);
+    }
 }
 
 void TrayIconHost::handleActivation(QSystemTrayIcon::ActivationReason reason)

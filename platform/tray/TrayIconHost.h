@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/tray/NotifyIconData.h"
+#include "platform/tray/StatusNotifierItem.h"
 #include "platform/tray/TrayClickTranslator.h"
 
 #include <QElapsedTimer>
@@ -23,9 +24,10 @@ enum NotifyIconMessage : quint32
     NIM_DELETE = 2,
 };
 
-// The tray host for the program's one icon, on QSystemTrayIcon. It keeps its own copy of
-// what the icon shows, as a shell does: a record that does not name the added icon (size,
-// window and identifier) reaches nothing and changes nothing.
+// The tray host for the program's one icon: an item of its own on a StatusNotifierItem
+// tray, QSystemTrayIcon on an XEmbed tray. It keeps its own copy of what the icon shows, as
+// a shell does: a record that does not name the added icon (size, window and identifier)
+// reaches nothing and changes nothing.
 class TrayIconHost : public QObject
 {
     Q_OBJECT
@@ -41,13 +43,18 @@ public:
     QIcon icon() const;
     QString toolTip() const;
     // Whether the icon is in a tray now; it waits for a tray that is not there yet.
-    bool isInTray() const { return m_trayIcon != nullptr; }
+    bool isInTray() const { return m_statusNotifier || m_xembedIcon; }
 
     // The menu that the owner opens on the right-press callback. A StatusNotifierItem host
     // draws the item's menu itself on a right click and sends no callback, so that host is
     // given this very menu: its items, in their state of the moment, running their own
     // actions. An XEmbed tray is given none and sends the callback.
     void setContextMenu(QMenu* menu);
+
+    // Whether mail is waiting or the icon blinks for it. A StatusNotifierItem host shows it
+    // (the item's status is NeedsAttention, else Active); an XEmbed tray has no such state.
+    void setNeedsAttention(bool needsAttention);
+    bool needsAttention() const { return m_needsAttention; }
 
 Q_SIGNALS:
     // The callback for a mouse event over the icon: its identifier and the mouse message.
@@ -67,14 +74,16 @@ private:
     bool names(const NotifyIconData& data) const;
     void take(const NotifyIconData& data);
     void showInTrayWhenAvailable();
+    bool showAsStatusNotifier();
+    void showInXEmbedTray();
     void updateTrayIcon();
-    void exportContextMenu();
     void handleActivation(QSystemTrayIcon::ActivationReason reason);
 
     std::optional<ShownIcon> m_icon;
-    std::unique_ptr<QSystemTrayIcon> m_trayIcon;
+    std::unique_ptr<StatusNotifierItem> m_statusNotifier;
+    std::unique_ptr<QSystemTrayIcon> m_xembedIcon;
     QPointer<QMenu> m_contextMenu;
-    bool m_menuDrawnByTray = false;
+    bool m_needsAttention = false;
     QTimer m_trayPoll;
     TrayClickTranslator m_clicks;
     QElapsedTimer m_clock;
