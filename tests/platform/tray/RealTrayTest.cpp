@@ -3,11 +3,13 @@
 // the callbacks that the probe prints.
 #include "tests/support/QtPrinters.h"
 
+#include <QCoreApplication>
 #include <QDBusArgument>
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusObjectPath>
 #include <QDBusVariant>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
@@ -79,12 +81,15 @@ std::optional<QPoint> findIcon(const QString& display)
 class TrayProbe
 {
 public:
-    TrayProbe(const QString& display, const QString& sessionBus)
+    // dataHome, when given, is the probe's XDG_DATA_HOME, where it finds icon themes.
+    TrayProbe(const QString& display, const QString& sessionBus, const QString& dataHome = {})
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("DISPLAY", display);
         env.insert("QT_QPA_PLATFORM", "xcb");
         env.insert("DBUS_SESSION_BUS_ADDRESS", sessionBus);
+        if (!dataHome.isEmpty())
+            env.insert("XDG_DATA_HOME", dataHome);
         m_process.setProcessEnvironment(env);
         m_process.setProcessChannelMode(QProcess::SeparateChannels);
         m_process.start(NUV_TRAY_PROBE, QStringList());
@@ -97,6 +102,13 @@ public:
     }
 
     bool waitUntilInTray(int ms = waitMs) { return waitForLine("in-tray", ms); }
+
+    // Gives the probe a command and waits until it has carried it out.
+    bool send(const QString& command)
+    {
+        m_process.write(command.toUtf8() + "\n");
+        return waitForLine("did " + command, waitMs);
+    }
 
     // The mouse messages of the callbacks that arrive within the given time.
     QStringList callbacks(int ms)
@@ -337,6 +349,14 @@ public:
     QString display() const { return m_display; }
     QString bus() const { return m_bus; }
 
+    // Delivers the item's signal of that name to the receiver's slot.
+    bool connectItemSignal(const QString& item, const QString& name, QObject* receiver,
+                           const char* slot)
+    {
+        return m_connection.connect(item, "/StatusNotifierItem", "org.kde.StatusNotifierItem", name,
+                                    receiver, slot);
+    }
+
     // The value of a D-Bus property, or an invalid variant.
     QVariant property(const QString& service, const QString& path, const QString& interface,
                       const QString& name) const
@@ -462,3 +482,87 @@ TEST(StatusNotifierTray, HostDrawsTheExportedMenuAndItsItemsRunTheirActions)
     EXPECT_EQ(tray.menuItems(item, menuPath),
               (QStringList{"First", "Off", "Mark [checkmark off]", "---", "Flip"}));
 }
+
+namespace {
+
+// The statuses that an item's NewStatus signals carry, as a host hears them.
+class StatusSignals : public QObject
+{
+    Q_OBJECT
+
+public:
+    // The statuses received so far, once there are at least count of them or the wait ends.
+    QStringList waitFor(qsizetype count)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (statuses.size() < count && clock.elapsed() < waitMs)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        return statuses;
+    }
+
+public Q_SLOTS:
+    void newStatus(const QString& status) { statuses << status; }
+
+private:
+    QStringList statuses;
+};
+
+// A folder of icon themes whose hicolor holds the program's icon, as an install leaves it.
+bool installProgramIcon(const QString& iconsDir)
+{
+    QImage picture(48, 48, QImage::Format_ARGB32);
+    picture.fill(Qt::yellow);
+    QFile index(iconsDir + "/hicolor/index.theme");
+    return QDir().mkpath(iconsDir + "/hicolor/48x48/apps") &&
+           picture.save(iconsDir + "/hicolor/48x48/apps/nuv.png") &&
+           index.open(QIODevice::WriteOnly) &&
+           index.write("[Icon Theme]\nName=Hicolor\nDirectories=48x48/apps\n\n"
+                       "[48x48/apps]\nSize=48\nType=Fixed\n") > 0;
+}
+
+} // namespace
+
+// The host reads whether mail is waiting from the item's status, which the owner sets and
+// the item announces; the title is the program's, and the program's own picture is named
+// by the theme icon that the desktop has installed for it.
+TEST(StatusNotifierTray, ItemSaysWhenMailIsWaitingUnderTheProgramsTitleAndIcon)
+{
+    NEED_SERVICE("NUV_TEST_SNI", "a StatusNotifierItem tray (gtk-sni-tray-standalone)");
+    QTemporaryDir dataHome;
+    ASSERT_TRUE(installProgramIcon(dataHome.filePath("icons")));
+    PrivateStatusNotifierTray tray;
+    ASSERT_TRUE(tray.isRunning()) << "start-sni-tray.sh did not start a tray of its own";
+    TrayProbe probe(tray.display(), tray.bus(), dataHome.path());
+    ASSERT_TRUE(probe.waitUntilInTray());
+
+    QString item;
+    QElapsedTimer clock;
+    clock.start();
+    while (item.isEmpty() && clock.elapsed() < waitMs)
+        item = tray.item();
+    ASSERT_FALSE(item.isEmpty()) << "the watcher lists no item";
+    const auto itemProperty = [&](const QString& name) {
+        return tray.property(item, "/StatusNotifierItem", "org.kde.StatusNotifierItem", name)
+            .toString();
+    };
+    EXPECT_EQ(itemProperty("Title"), "Nuv");
+    EXPECT_EQ(itemProperty("Status"), "Active");
+    EXPECT_EQ(itemProperty("IconName"), "") << "the probe's own picture has no theme icon";
+
+    StatusSignals statuses;
+    ASSERT_TRUE(tray.connectItemSignal(item, "NewStatus", &statuses, SLOT(newStatus(QString))));
+    ASSERT_TRUE(probe.send("attention on"));
+    EXPECT_EQ(statuses.waitFor(1), QStringList{"NeedsAttention"});
+    EXPECT_EQ(itemProperty("Status"), "NeedsAttention");
+
+    ASSERT_TRUE(probe.send("icon MAINICON"));
+    EXPECT_EQ(itemProperty("IconName"), "nuv");
+    EXPECT_EQ(itemProperty("Status"), "NeedsAttention") << "a new picture keeps the status";
+
+    ASSERT_TRUE(probe.send("attention off"));
+    EXPECT_EQ(statuses.waitFor(2), (QStringList{"NeedsAttention", "Active"}));
+    EXPECT_EQ(itemProperty("Status"), "Active");
+}
+
+#include "RealTrayTest.moc"

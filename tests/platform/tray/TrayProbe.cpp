@@ -3,14 +3,18 @@
 // for each callback, in hex. Its icon has a menu for the tray to draw: "menu-opened" when
 // the menu is about to show, "chose <item>" when an item runs. The probe never opens the
 // menu itself. "Flip" flips the check mark of "Mark" and the enabled state of "Off".
+// Lines on its standard input change the icon: "icon <resource>" shows that icon,
+// "attention on|off" says whether it needs attention; "did <line>" follows each.
 #include "platform/tray/LoadIcon.h"
 #include "platform/tray/TrayIconHost.h"
 
 #include <QApplication>
 #include <QMenu>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QWidget>
 #include <cstdio>
+#include <unistd.h>
 
 int main(int argc, char** argv)
 {
@@ -58,6 +62,24 @@ int main(int argc, char** argv)
                          std::printf("callback %x %x\n", uID, mouseMessage);
                          std::fflush(stdout);
                      });
+    QSocketNotifier commands(STDIN_FILENO, QSocketNotifier::Read);
+    QObject::connect(&commands, &QSocketNotifier::activated, [&] {
+        char line[256];
+        if (!std::fgets(line, sizeof line, stdin)) {
+            commands.setEnabled(false);
+            return;
+        }
+        const QString command = QString::fromUtf8(line).trimmed();
+        if (command.startsWith(QStringLiteral("icon "))) {
+            data.uFlags = nuv::NIF_ICON;
+            data.hIcon = nuv::LoadIconA(command.mid(5));
+            host.notify(nuv::NIM_MODIFY, data);
+        } else if (command.startsWith(QStringLiteral("attention "))) {
+            host.setNeedsAttention(command.endsWith(QStringLiteral(" on")));
+        }
+        std::printf("did %s\n", qPrintable(command));
+        std::fflush(stdout);
+    });
     QTimer watch;
     QObject::connect(&watch, &QTimer::timeout, [&] {
         if (host.isInTray()) {
