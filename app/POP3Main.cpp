@@ -35,6 +35,7 @@ TfrmPOP3::TfrmPOP3(std::unique_ptr<pop3::Ipopct> client, const QString& settings
 
     createMenus();
     connectHandlers();
+    setDesktopNotifier(sessionDesktopNotifier());
     guarded([this] { FormCreate(this); });
 }
 
@@ -82,6 +83,7 @@ void TfrmPOP3::popTaskDisableClick(QObject*)
     popTaskDisable->setChecked(!popTaskDisable->isChecked());
     if (popTaskDisable->isChecked()) {
         Timer1->setEnabled(false);
+        m_tray.setNeedsAttention(false);
         setWindowTitle(QStringLiteral("Nuv Disabled"));
         UpdateTrayIcon("ICON3");
     } else {

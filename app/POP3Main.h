@@ -1,5 +1,7 @@
 #pragma once
 
+#include "notify/NewMail.h"
+#include "platform/desktop/DesktopNotifier.h"
 #include "platform/dialogs/OpenFileDialog.h"
 #include "platform/pop3/Ipopct.h"
 #include "platform/timer/Timer.h"
@@ -117,6 +119,11 @@ public:
                            int X, int Y);
     void RollCredits();
 
+    // Where new mail is told to the desktop; the session's notification service unless a
+    // test puts another in its place.
+    void setDesktopNotifier(std::unique_ptr<DesktopNotifier> notifier);
+    DesktopNotifier& desktopNotifier() { return *m_desktopNotifier; }
+
     // The tray icon object, for tests and the real-window checks.
     TrayIconHost& trayIconHost() { return m_tray; }
 
@@ -139,6 +146,10 @@ private:
     void endOfMessage();
     void showMessageCount(qint32 Number);
     void enableNewMailDisplay();
+    static std::unique_ptr<DesktopNotifier> sessionDesktopNotifier();
+    void noteMessageForDesktop(quint16 number, const pop3::DocHeaders& headers,
+                               const QString& headerLine);
+    void tellDesktopOfCheck(qint32 count);
 
     QString m_settingsPath;
     // False from a start-up that found a settings file others can change until a save.
@@ -147,6 +158,9 @@ private:
     std::deque<std::function<void()>> m_settingsTurns;
     TrayIconHost m_tray;
     std::unique_ptr<pop3::Ipopct> m_client;
+    std::unique_ptr<DesktopNotifier> m_desktopNotifier;
+    NewMail m_newMail;
+    qint32 m_checkCount = 0;
 };
 
 } // namespace nuv

@@ -37,6 +37,7 @@ void TfrmPOP3::btnCheckClick(QObject* Sender)
     }
 
     lstHeaders->clear();
+    m_newMail.beginCheck();
     setWindowTitle(QStringLiteral("Checking eMail..."));
     UpdateTrayIcon("ICON4");
     // One error stops only the session in which it happened.
@@ -106,8 +107,10 @@ void TfrmPOP3::POP1RefreshMessageCount(QObject*, qint32 Number)
 {
     MessagesLeft = Number;
     NextMessage = 1;
+    m_checkCount = Number;
     showMessageCount(Number);
     if (Number <= 0) {
+        tellDesktopOfCheck(Number);
         POP1->Quit();
         return;
     }
@@ -122,9 +125,12 @@ void TfrmPOP3::endOfMessage()
         return;
     }
     POP3StatusBar->showMessage(QStringLiteral("Retrieval complete"));
-    if (MessagesLeft > 0)
+    if (MessagesLeft > 0) {
         requestNextMessage();
-    else if (POP1->State() == pop3::StateConnected)
+        return;
+    }
+    tellDesktopOfCheck(m_checkCount);
+    if (POP1->State() == pop3::StateConnected)
         POP1->Quit();
 }
 

@@ -13,8 +13,12 @@ void TfrmPOP3::POP1DocOutput(QObject*, pop3::DocOutput& DocOutput)
     case pop3::DocStateHeaders: {
         POP3StatusBar->showMessage(QStringLiteral("Retrieving headers"));
         const HeaderValues values = scanHeaders(DocOutput.Headers());
-        lstHeaders->addItem(buildHeaderLine(
-            values, {chkFrom->isChecked(), chkDate->isChecked(), chkPriority->isChecked()}));
+        const QString line = buildHeaderLine(
+            values, {chkFrom->isChecked(), chkDate->isChecked(), chkPriority->isChecked()});
+        lstHeaders->addItem(line);
+        // The message asked for last is the one being transferred.
+        noteMessageForDesktop(static_cast<quint16>((NextMessage - 1) & 0xFFFF), DocOutput.Headers(),
+                              line);
         break;
     }
     case pop3::DocStateData:

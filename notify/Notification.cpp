@@ -9,6 +9,8 @@ void TfrmPOP3::showMessageCount(qint32 Number)
 {
     lblMessages->setText(QStringLiteral("Messages waiting: %1 message(s)").arg(Number));
     lblMessages->adjustSize();
+    // A tray that can say so shows that mail is waiting, however the icon blinks.
+    m_tray.setNeedsAttention(Number > 0);
     if (Number <= 0) {
         tmrImage->setEnabled(false);
         imgAnimate->setPicture(imgIcon1->Picture());

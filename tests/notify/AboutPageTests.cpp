@@ -77,7 +77,10 @@ TEST(WaitWithMessages, ReturnsAfterItsDeadlineRunningEventsWithoutSpinning)
 TEST(WaitWithMessages, AZeroDurationProcessesNothing)
 {
     bool ran = false;
-    QTimer::singleShot(0, [&] { ran = true; });
+    // Tied to an object of this test: the timer, never run here, must not fire into a later
+    // test and write to this test's ended frame.
+    QObject context;
+    QTimer::singleShot(0, &context, [&] { ran = true; });
     WaitWithMessages(0, 0);
     EXPECT_FALSE(ran);
 }

@@ -49,6 +49,9 @@ QByteArray WindowHarness::readSettings() const
 TfrmPOP3& WindowHarness::start()
 {
     m_window = std::make_unique<TfrmPOP3>(std::move(m_ownedPop), settingsPath());
+    auto desktop = std::make_unique<RecordingNotifier>();
+    m_desktop = desktop.get();
+    m_window->setDesktopNotifier(std::move(desktop));
     return *m_window;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "QtPrinters.h"
+#include "RecordingNotifier.h"
 #include "ScriptedPop3.h"
 #include "app/POP3Main.h"
 
@@ -13,7 +14,8 @@
 
 namespace nuv::test {
 
-// A main window on a scripted client and a settings file of its own. Message boxes are
+// A main window on a scripted client, a settings file of its own and a desktop that records
+// its notifications (put in place before the first check ends). Message boxes are
 // recorded as "title|text" and the password prompt takes the queued answers (Cancel when
 // none is left), so nothing modal is ever shown.
 class WindowHarness
@@ -37,6 +39,8 @@ public:
     void destroy() { m_window.reset(); }
 
     ScriptedPop3& pop() { return *m_pop; }
+    // What the window told the desktop, from start() on.
+    RecordingNotifier& desktop() { return *m_desktop; }
     QStringList boxes;
     QStringList prompts;
     std::deque<std::optional<QString>> passwordAnswers;
@@ -45,6 +49,7 @@ private:
     QTemporaryDir m_dir;
     std::unique_ptr<ScriptedPop3> m_ownedPop;
     ScriptedPop3* m_pop;
+    RecordingNotifier* m_desktop = nullptr;
     std::unique_ptr<TfrmPOP3> m_window;
 };
 
