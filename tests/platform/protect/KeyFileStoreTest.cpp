@@ -196,6 +196,8 @@ TEST_P(KeyFilePrivacy, PrivateKeyIsUsedOwnKeyIsNarrowedAnyOtherIsRefused)
     // Nor is a new key put in its place.
     EXPECT_FALSE(store.storeKey(nuv::SealKey::random()));
     EXPECT_EQ(store.refusal(), refusal);
+    // Taken back first: a user who is not root could not read nobody's file.
+    given.reset();
     if (c.entry == Entry::KeyFile) {
         EXPECT_EQ(contentsOf(keyFile), KeptKey);
     }
