@@ -1,12 +1,16 @@
+#include "NotificationTestBus.h"
 #include "QtPrinters.h"
 #include "app/POP3Main.h"
 #include "platform/core/ApplicationTitle.h"
+#include "platform/desktop/DesktopNotification.h"
 #include "platform/dialogs/MessageBox.h"
 #include "platform/pop3/TPOP.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
+#include <QJsonObject>
 #include <QProcess>
 #include <QSslCertificate>
 #include <QTemporaryDir>
@@ -161,4 +165,35 @@ TEST_F(DovecotCheck, ARefusedPasswordShowsBothBoxesAndTheCorrectedOneWorksNext)
     waitForTheEndOfTheCheck();
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
     EXPECT_EQ(lines(), QStringList{u"waiting - Sender Unknown"_s});
+}
+
+// The whole path of new mail to the desktop: Dovecot's unique ids tell which message is new,
+// and the notification service on the bus gets one notification for it.
+TEST_F(DovecotCheck, ANewMessageGivesOneDesktopNotificationOnTheBus)
+{
+    PrivateBus bus;
+    ASSERT_TRUE(bus.start());
+    NotificationService service;
+    ASSERT_TRUE(service.start(bus.address()));
+    addMessage(1, "Subject: first\r\n\r\nbody\r\n");
+    addMessage(2, "Subject: second\r\n\r\nbody\r\n");
+    TfrmPOP3& window = start(u"right-pw"_s);
+    window.setDesktopNotifier(std::make_unique<DesktopNotification>(
+        DesktopNotification::Sender{u"Nuv"_s, u"nuv"_s, u"nuv"_s, QImage()}, bus.connection()));
+
+    // Nothing new since the first check: nothing to tell.
+    window.btnCheckClick(&window);
+    waitForTheEndOfTheCheck();
+    addMessage(3, "From: Cy <cy@test>\r\nSubject: <b>third</b> & more\r\n\r\nbody\r\n");
+    window.btnCheckClick(&window);
+    waitForTheEndOfTheCheck();
+
+    ASSERT_TRUE(service.waitForCalls(u"Notify"_s, 1));
+    turnUntil([] { return false; }, 300);
+    const QList<QJsonObject> notes = service.calls(u"Notify"_s);
+    ASSERT_EQ(notes.size(), 1);
+    EXPECT_EQ(notes[0].value("summary").toString(), u"You have 3 message(s) waiting"_s);
+    EXPECT_EQ(notes[0].value("body").toString(),
+              u"&lt;b&gt;third&lt;/b&gt; &amp; more - Cy &lt;cy@test&gt;"_s);
+    EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
 }
