@@ -1,10 +1,13 @@
-// Runs one full check through TPOP exactly as Nuv drives it (count, then RETR 1..N one at a
-// time, the data taken and dropped, QUIT) and prints its wall time and peak memory. The time
+// Runs one full check through TPOP exactly as Nuv drives it (count, then messages 1..N one at
+// a time, the data taken and dropped, QUIT) and prints its wall time and peak memory. The time
 // is the check's, as Nuv's user waits for it in the running program: from the trust set-up
 // (so loading the TLS library counts, as in a first check) to the disconnected state; the
-// start and end of this process are not part of it.
+// start and end of this process are not part of it. The client fetches headers only where the
+// server offers TOP; --retr makes it fetch whole messages all the same. --again runs a second
+// check with the same client, as the running program's next check would (the TLS library
+// loaded, trust set up), and prints its time as again_wall_s.
 //
-//   nuv_bench_pop3 SERVER USER PASSWORD [CA.pem]
+//   nuv_bench_pop3 [--retr] [--again] SERVER USER PASSWORD [CA.pem]
 #include "PeakMemory.h"
 #include "platform/pop3/TPOP.h"
 
@@ -19,14 +22,18 @@ using namespace nuv::pop3;
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments();
+    QStringList args = app.arguments();
+    const bool wholeMessages = args.removeAll(QStringLiteral("--retr")) > 0;
+    const bool again = args.removeAll(QStringLiteral("--again")) > 0;
     if (args.size() < 4) {
-        std::fprintf(stderr, "usage: nuv_bench_pop3 SERVER USER PASSWORD [CA.pem]\n");
+        std::fprintf(stderr,
+                     "usage: nuv_bench_pop3 [--retr] [--again] SERVER USER PASSWORD [CA.pem]\n");
         return 2;
     }
     QElapsedTimer clock;
     clock.start();
     TPOP pop;
+    pop.retrieveWholeMessagesForTesting(wholeMessages);
     if (args.size() > 4) {
         QFile ca(args[4]);
         if (!ca.open(QIODevice::ReadOnly)) {
@@ -88,8 +95,25 @@ int main(int argc, char** argv)
     pop.Connect();
     app.exec();
     const double seconds = clock.nsecsElapsed() / 1e9;
+    const int firstFetched = fetched;
+    const qint64 firstBytes = bytes;
 
-    std::printf("messages=%d body_bytes=%lld wall_s=%.4f peak_rss_kb=%ld\n", fetched,
-                static_cast<long long>(bytes), seconds, nuv::bench::peakResidentKilobytes());
+    double againSeconds = 0;
+    if (again && !failed) {
+        clock.restart();
+        pop.Connect();
+        app.exec();
+        againSeconds = clock.nsecsElapsed() / 1e9;
+        if (fetched != 2 * firstFetched || bytes != 2 * firstBytes) {
+            std::fprintf(stderr, "the second check fetched another mailbox\n");
+            failed = true;
+        }
+    }
+
+    std::printf("messages=%d body_bytes=%lld wall_s=%.4f peak_rss_kb=%ld", firstFetched,
+                static_cast<long long>(firstBytes), seconds, nuv::bench::peakResidentKilobytes());
+    if (again)
+        std::printf(" again_wall_s=%.4f", againSeconds);
+    std::printf("\n");
     return failed ? 1 : 0;
 }

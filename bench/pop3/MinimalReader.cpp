@@ -1,9 +1,11 @@
 // The practical ceiling of this machine for a POP3 check: sends the same commands as the
-// client (CAPA, USER, PASS, STAT, RETR 1..N one at a time, QUIT) and only scans each answer
-// for its end, with no parsing, events or copies. Prints the check's wall time, measured as
-// the client's is: from before the connection and the TLS set-up to the answer to QUIT.
+// client (CAPA, USER, PASS, STAT, with --uidl UIDL, then RETR n or with --top TOP n 0 for 1..N
+// one at a time, QUIT) and only scans each answer for its end, with no parsing, events or
+// copies. Prints the check's wall time, measured as the client's is: from before the connection
+// and the TLS set-up to the answer to QUIT.
 //
-//   nuv_bench_pop3_minimal HOST PORT USER PASSWORD [CA.pem]   (a CA means TLS from the start)
+//   nuv_bench_pop3_minimal [--top] [--uidl] HOST PORT USER PASSWORD [CA.pem]
+//   (a CA means TLS from the start)
 #include <arpa/inet.h>
 #include <cstdio>
 #include <cstdlib>
@@ -89,8 +91,18 @@ double now()
 
 int main(int argc, char** argv)
 {
+    bool top = false;
+    bool uidl = false;
+    for (; argc > 1 && std::strncmp(argv[1], "--", 2) == 0; --argc, ++argv) {
+        if (std::strcmp(argv[1], "--top") == 0)
+            top = true;
+        else if (std::strcmp(argv[1], "--uidl") == 0)
+            uidl = true;
+        else
+            die("unknown option");
+    }
     if (argc < 5)
-        die("usage: nuv_bench_pop3_minimal HOST PORT USER PASSWORD [CA.pem]");
+        die("usage: nuv_bench_pop3_minimal [--top] [--uidl] HOST PORT USER PASSWORD [CA.pem]");
     const double start = now();
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -123,8 +135,12 @@ int main(int argc, char** argv)
         die("log-in refused");
     send("STAT");
     const int count = std::atoi(answer(false).c_str() + 4);
+    if (uidl && count > 0) {
+        send("UIDL");
+        answer(true);
+    }
     for (int i = 1; i <= count; ++i) {
-        send("RETR " + std::to_string(i));
+        send(top ? "TOP " + std::to_string(i) + " 0" : "RETR " + std::to_string(i));
         answer(true);
     }
     send("QUIT");

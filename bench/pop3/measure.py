@@ -8,6 +8,8 @@ import subprocess
 import sys
 import time
 
+from proxy import Relay
+
 env = os.environ
 bin_dir = env["NUV_BENCH_BIN"]
 runs = int(env["NUV_BENCH_RUNS"])
@@ -68,15 +70,21 @@ pop.quit()
 """
 
 
-def commands(user, password, tls, count):
+def commands(user, password, tls, count, fetch, via=None):
+    """The command of each client for one check. fetch is "RETR" or "TOP"; via is a relay's
+    port, through which the check goes instead of straight to Dovecot (curl and poplib are only
+    run straight)."""
     if tls:
-        server, host, where = "pop3s://%s:%s" % (tls_host, tls_port), tls_host, tls_port
+        host, where = tls_host, tls_port
         extra = [ca]
         scheme = "pop3s"
     else:
-        server, host, where = "%s:%s" % (plain_host, port), plain_host, port
+        host, where = plain_host, port
         extra = []
         scheme = "pop3"
+    if via:
+        host, where = "127.0.0.1", str(via)
+    server = "%s%s:%s" % ("pop3s://" if tls else "", host, where)
     config = os.path.join(dovecot_dir, "curl-%s-%s.conf" % (user, tls))
     with open(config, "w") as out:
         out.write('user = "%s:%s"\n' % (user, password))
@@ -84,12 +92,17 @@ def commands(user, password, tls, count):
             out.write('cacert = "%s"\n' % ca)
         for i in range(1, count + 1):
             out.write('url = "%s://%s:%s/%d"\noutput = "/dev/null"\n' % (scheme, host, where, i))
+    # Dovecot offers UIDL, so Nuv's client lists the ids: the minimal reader does too.
+    minimal_flags = ["--uidl"] + (["--top"] if fetch == "TOP" else [])
+    nuv_flags = ["--retr"] if fetch == "RETR" else []
+    nuv = [os.path.join(bin_dir, "nuv_bench_pop3")] + nuv_flags + [server, user, password] + extra
     return {
-        "nuv": [os.path.join(bin_dir, "nuv_bench_pop3"), server, user, password] + extra,
+        "nuv": nuv,
+        "nuv-next": nuv[:1] + ["--again"] + nuv[1:],
         "curl": ["curl", "-sS", "--fail", "-K", config],
         "poplib": [sys.executable, "-c", POPLIB, host, where, user, password] + extra,
-        "minimal": [os.path.join(bin_dir, "nuv_bench_pop3_minimal"), host, where, user,
-                    password] + extra,
+        "minimal": [os.path.join(bin_dir, "nuv_bench_pop3_minimal")] + minimal_flags +
+                   [host, where, user, password] + extra,
     }
 
 
@@ -107,46 +120,117 @@ def peak_kb(output):
 
 
 def check_s(output):
-    return float(re.search(r"wall_s=([0-9.]+)", output).group(1))
+    return float(re.search(r"\bwall_s=([0-9.]+)", output).group(1))
+
+
+def again_s(output):
+    return float(re.search(r"again_wall_s=([0-9.]+)", output).group(1))
+
+
+def count_of(label):
+    return 1000 if label.startswith("1000") else 1
+
+
+def link(tls):
+    return "TLS" if tls else "plain"
+
+
+def target(tls):
+    return (tls_host, tls_port) if tls else (plain_host, port)
+
+
+def kilobytes(count):
+    return "%.1f" % (count / 1024)
 
 
 # Nuv's client runs inside the long-running program, so a check never starts a process: its
 # time and the minimal reader's are the check as each measures it (connection, TLS set-up
 # and the session). curl and poplib are programs started for each check, so their time is
-# the whole process. Nuv's whole-process time is shown beside its check time.
-clients = ["nuv", "curl", "poplib", "minimal"]
-print("median of %d runs, seconds: nuv and minimal the check, curl and poplib the whole "
-      "process; nuv-proc is nuv's whole process" % runs)
-print("%-14s %-6s %8s %8s %8s %8s %8s %10s %12s" % ("mailbox", "link", "nuv", "nuv-proc",
-                                                     "curl", "poplib", "minimal", "nuv/curl",
-                                                     "nuv/minimal"))
+# the whole process. Nuv's whole-process time is shown beside its check time, and the time of
+# the check after it in the same process (nuv-next: the TLS library loaded and trust set up, as
+# for every check of the running program after its first). curl and poplib fetch whole
+# messages, so they are timed on the RETR rows only.
+print("median of %d runs, seconds: nuv, nuv-next and minimal the check, curl and poplib the "
+      "whole process; nuv-proc is nuv's whole process" % runs)
+print("%-14s %-6s %-5s %8s %8s %8s %8s %8s %8s %9s %11s %12s" % (
+    "mailbox", "link", "fetch", "nuv", "nuv-next", "nuv-proc", "curl", "poplib", "minimal",
+    "nuv/curl", "nuv/minimal", "next/minimal"))
 for label, (user, password) in mailboxes.items():
-    count = 1000 if label.startswith("1000") else 1
+    count = count_of(label)
     for tls in (False, True):
-        cmds = commands(user, password, tls, count)
-        for name in clients:  # warm-up: Dovecot builds its indexes on first access
-            run(cmds[name])
-        process = {name: [] for name in clients}
-        check = {"nuv": [], "minimal": []}
-        for turn in range(runs):
-            # Each round starts with another client, so none always follows the same one.
-            for name in clients[turn % len(clients):] + clients[:turn % len(clients)]:
-                elapsed, output = run(cmds[name])
-                process[name].append(elapsed)
-                if name in check:
-                    check[name].append(check_s(output))
-        median = {name: statistics.median(values) for name, values in process.items()}
-        median.update({name + "-check": statistics.median(v) for name, v in check.items()})
-        print("%-14s %-6s %8.3f %8.3f %8.3f %8.3f %8.3f %10.2f %12.2f" % (
-            label, "TLS" if tls else "plain", median["nuv-check"], median["nuv"],
-            median["curl"], median["poplib"], median["minimal-check"],
-            median["nuv-check"] / median["curl"],
-            median["nuv-check"] / median["minimal-check"]))
+        for fetch in ("RETR", "TOP"):
+            cmds = commands(user, password, tls, count, fetch)
+            clients = ["nuv", "nuv-next", "minimal"]
+            if fetch == "RETR":
+                clients += ["curl", "poplib"]
+            for name in clients:  # warm-up: Dovecot builds its indexes on first access
+                run(cmds[name])
+            process = {name: [] for name in clients}
+            check = {"nuv": [], "nuv-next": [], "minimal": []}
+            for turn in range(runs):
+                # Each round starts with another client, so none always follows the same one.
+                for name in clients[turn % len(clients):] + clients[:turn % len(clients)]:
+                    elapsed, output = run(cmds[name])
+                    process[name].append(elapsed)
+                    if name in check:
+                        check[name].append(again_s(output) if name == "nuv-next"
+                                           else check_s(output))
+            median = {name: statistics.median(values) for name, values in process.items()}
+            median.update({name + "-check": statistics.median(v) for name, v in check.items()})
+            whole = fetch == "RETR"
+            print("%-14s %-6s %-5s %8.3f %8.3f %8.3f %8s %8s %8.3f %9s %11.2f %12.2f" % (
+                label, link(tls), fetch, median["nuv-check"], median["nuv-next-check"],
+                median["nuv"], "%.3f" % median["curl"] if whole else "-",
+                "%.3f" % median["poplib"] if whole else "-", median["minimal-check"],
+                "%.2f" % (median["nuv-check"] / median["curl"]) if whole else "-",
+                median["nuv-check"] / median["minimal-check"],
+                median["nuv-next-check"] / median["minimal-check"]))
+
+# Bytes read from the server (and sent to it) for one check, counted on the way by a relay;
+# with TLS they are the bytes on the wire, records and handshake included.
+print()
+print("KB read from the server (sent to it) for one check")
+print("%-14s %-6s %18s %18s %18s %18s" % ("mailbox", "link", "nuv RETR", "nuv TOP",
+                                          "minimal RETR", "minimal TOP"))
+for label, (user, password) in mailboxes.items():
+    for tls in (False, True):
+        relay = Relay(*target(tls))
+        cells = []
+        for name in ("nuv", "minimal"):
+            for fetch in ("RETR", "TOP"):
+                run(commands(user, password, tls, count_of(label), fetch, relay.port)[name])
+                down, up = relay.take_counts()
+                cells.append("%s (%s)" % (kilobytes(down), kilobytes(up)))
+        relay.close()
+        print("%-14s %-6s %18s %18s %18s %18s" % ((label, link(tls)) + tuple(cells)))
+
+# Through a relay held to 1 MB/s each way: TOP runs as often as the other cases, RETR (50 s
+# for the large message) once.
+rate = 1024 * 1024
+print()
+print("through a 1 MB/s link, seconds (check time; TOP the median of %d runs, RETR one run)"
+      % runs)
+print("%-14s %-6s %10s %10s %12s %12s" % ("mailbox", "link", "nuv RETR", "nuv TOP",
+                                          "minimal TOP", "nuv/minimal"))
+for label, (user, password) in mailboxes.items():
+    for tls in (False, True):
+        relay = Relay(*target(tls), bytes_per_s=rate)
+        top = commands(user, password, tls, count_of(label), "TOP", relay.port)
+        retr = commands(user, password, tls, count_of(label), "RETR", relay.port)
+        nuv_top = statistics.median(check_s(run(top["nuv"])[1]) for _ in range(runs))
+        minimal_top = statistics.median(check_s(run(top["minimal"])[1]) for _ in range(runs))
+        nuv_retr = check_s(run(retr["nuv"])[1])
+        relay.close()
+        print("%-14s %-6s %10.3f %10.3f %12.3f %12.2f" % (label, link(tls), nuv_retr, nuv_top,
+                                                          minimal_top, nuv_top / minimal_top))
 
 big = mailboxes["1 x 50 MB"]
 for tls in (False, True):
-    tiny_peaks = [peak_kb(run(commands(*tiny, tls, 1)["nuv"])[1]) for _ in range(runs)]
-    big_peaks = [peak_kb(run(commands(*big, tls, 1)["nuv"])[1]) for _ in range(runs)]
-    small, large = statistics.median(tiny_peaks), statistics.median(big_peaks)
-    print("nuv peak RSS %-5s: 1 KB message %.1f MB, 50 MB message %.1f MB, difference %.2f MB"
-          % ("TLS" if tls else "plain", small / 1024, large / 1024, (large - small) / 1024))
+    for fetch in ("RETR", "TOP"):
+        tiny_peaks = [peak_kb(run(commands(*tiny, tls, 1, fetch)["nuv"])[1])
+                      for _ in range(runs)]
+        big_peaks = [peak_kb(run(commands(*big, tls, 1, fetch)["nuv"])[1]) for _ in range(runs)]
+        small, large = statistics.median(tiny_peaks), statistics.median(big_peaks)
+        print("nuv peak RSS %-5s %-4s: 1 KB message %.1f MB, 50 MB message %.1f MB, "
+              "difference %.2f MB" % (link(tls), fetch, small / 1024, large / 1024,
+                                      (large - small) / 1024))

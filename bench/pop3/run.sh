@@ -1,11 +1,14 @@
 #!/usr/bin/env bash
 # Compares a full check through TPOP (nuv_bench_pop3) with curl, Python's poplib and the
 # minimal reader on the same private Dovecot mailboxes, in one run: 1,000 messages of 10 KB
-# and one message of 50 MB, plain text and TLS. Prints the median wall time of each client
-# as its user waits for it (for TPOP, which lives in the running program, and the minimal
-# reader: the check; for curl and poplib, started for each check: the whole process; TPOP's
-# whole process beside it) and the ratios, and TPOP's peak memory for a 1 KB and a 50 MB
-# message.
+# and one message of 50 MB, plain text and TLS, each fetched whole (RETR) and as headers only
+# (TOP n 0, which Nuv's client uses wherever the server offers it). Prints the median wall time
+# of each client as its user waits for it (for TPOP, which lives in the running program, and the
+# minimal reader: the check; for curl and poplib, started for each check and fetching whole
+# messages: the whole process; TPOP's whole process and its next check in the same process
+# beside it) and the ratios; the bytes read from the server for one check, counted by a relay;
+# the check times through a relay held to 1 MB/s; and TPOP's peak memory for a 1 KB and a
+# 50 MB message.
 #
 #   bench/pop3/run.sh [BUILD_DIR]     BUILD_DIR holds bench/pop3/nuv_bench_pop3 (default: build)
 #   NUV_BENCH_RUNS=N                  runs per client and case (default 7)

@@ -1,0 +1,87 @@
+"""A TCP relay for the POP3 benchmark: counts the bytes each way and can hold the link to a
+rate, as a slow line would. It runs in a thread of the measuring script."""
+import asyncio
+import threading
+import time
+
+
+class _Rate:
+    """Holds one direction to bytes_per_s as a token bucket: each chunk leaves when the line
+    would have carried everything before it, less a burst of one chunk that an idle line has in
+    hand. Without that credit every short answer would wait for the event loop's timer (about a
+    millisecond, far longer than a few hundred bytes take at this rate)."""
+
+    def __init__(self, bytes_per_s, burst):
+        self.bytes_per_s = bytes_per_s
+        self.burst = burst
+        self.free_at = 0.0
+
+    async def wait(self, size):
+        if not self.bytes_per_s:
+            return
+        now = time.monotonic()
+        self.free_at = max(self.free_at, now - self.burst / self.bytes_per_s)
+        self.free_at += size / self.bytes_per_s
+        if self.free_at > now:
+            await asyncio.sleep(self.free_at - now)
+
+
+class Relay:
+    """Listens on 127.0.0.1 (port chosen free) and forwards every connection to target.
+    Per connection, `down` counts the bytes read from the server, `up` those sent to it."""
+
+    CHUNK = 16 * 1024
+
+    def __init__(self, target_host, target_port, bytes_per_s=0):
+        self.target = (target_host, int(target_port))
+        self.bytes_per_s = bytes_per_s
+        self.down = 0
+        self.up = 0
+        self._lock = threading.Lock()
+        self._loop = asyncio.new_event_loop()
+        ready = threading.Event()
+        self._thread = threading.Thread(target=self._run, args=(ready,), daemon=True)
+        self._thread.start()
+        ready.wait()
+
+    def take_counts(self):
+        """The bytes each way since the last call: (down, up)."""
+        with self._lock:
+            counts = (self.down, self.up)
+            self.down = self.up = 0
+        return counts
+
+    def close(self):
+        self._loop.call_soon_threadsafe(self._server.close)
+        self._loop.call_soon_threadsafe(self._loop.stop)
+        self._thread.join()
+
+    def _run(self, ready):
+        asyncio.set_event_loop(self._loop)
+        self._server = self._loop.run_until_complete(
+            asyncio.start_server(self._serve, "127.0.0.1", 0))
+        self.port = self._server.sockets[0].getsockname()[1]
+        ready.set()
+        self._loop.run_forever()
+
+    async def _serve(self, client_reader, client_writer):
+        server_reader, server_writer = await asyncio.open_connection(*self.target)
+        await asyncio.gather(
+            self._pump(server_reader, client_writer, _Rate(self.bytes_per_s, self.CHUNK), "down"),
+            self._pump(client_reader, server_writer, _Rate(self.bytes_per_s, self.CHUNK), "up"))
+
+    async def _pump(self, reader, writer, rate, direction):
+        try:
+            while True:
+                chunk = await reader.read(self.CHUNK)
+                if not chunk:
+                    break
+                await rate.wait(len(chunk))
+                with self._lock:
+                    setattr(self, direction, getattr(self, direction) + len(chunk))
+                writer.write(chunk)
+                await writer.drain()
+        except ConnectionError:
+            pass
+        finally:
+            writer.close()
