@@ -2,6 +2,7 @@
 #include "IniTestFiles.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -67,16 +68,18 @@ INSTANTIATE_TEST_SUITE_P(
         TrustCase{"LinkToAFileOthersCanWrite", 0700, 0666, true, "Other users can change"},
         TrustCase{"LinkIntoAFolderOthersCanWrite", 0777, 0600, true, "Other users can replace"}));
 
-// Only root can give a file away, so this case needs root; as another user the table above
-// covers every mode.
+// Giving a file away takes root, or a sudo that does not ask for a password (as on a fresh
+// machine and in CI); the modes above need neither.
 TEST(FileTrustOwner, AFileOfAnotherUserIsNotTrusted)
 {
-    if (::geteuid() != 0)
-        GTEST_SKIP() << "giving a file to another user needs root";
     QTemporaryDir dir;
     const QString path = dir.filePath("pop3c.ini");
     writeBytes(path, "[POP3Client]\n");
-    ASSERT_EQ(::chown(QFile::encodeName(path).constData(), 65534, 65534), 0);
+    const bool given = ::geteuid() == 0
+                           ? ::chown(QFile::encodeName(path).constData(), 65534, 65534) == 0
+                           : QProcess::execute("sudo", {"-n", "chown", "65534:65534", path}) == 0;
+    if (!given)
+        GTEST_SKIP() << "cannot give a file to another user: not root, and sudo -n chown failed";
     const std::optional<QString> reason = nuv::whyOthersCanChange(path);
     ASSERT_TRUE(reason);
     EXPECT_EQ(*reason, path + " belongs to another user.");
