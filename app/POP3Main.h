@@ -3,6 +3,8 @@
 #include "notify/NewMail.h"
 #include "platform/desktop/DesktopNotifier.h"
 #include "platform/dialogs/OpenFileDialog.h"
+#include "platform/network/ConnectivityWatch.h"
+#include "platform/network/SleepWatch.h"
 #include "platform/pop3/Ipopct.h"
 #include "platform/timer/Timer.h"
 #include "platform/tray/NotifyIconData.h"
@@ -161,6 +163,18 @@ private:
     std::unique_ptr<DesktopNotifier> m_desktopNotifier;
     NewMail m_newMail;
     qint32 m_checkCount = 0;
+
+    // Offline and sleep: the timer's ticks are held back while the network is down; its
+    // return after a held tick, and a wake from sleep, each check once.
+    bool holdTickWhileOffline();
+    std::unique_ptr<ConnectivityWatch> watchConnectivity();
+    std::unique_ptr<SleepWatch> watchSleep();
+    void connectivityChanged(bool online);
+    bool m_tickHeld = false;
+    QTimer m_wakeCheck;
+    // Made with the window, after the fields their handlers use.
+    std::unique_ptr<ConnectivityWatch> m_connectivity = watchConnectivity();
+    std::unique_ptr<SleepWatch> m_sleep = watchSleep();
 };
 
 } // namespace nuv

@@ -52,6 +52,9 @@ void TfrmPOP3::btnCheckClick(QObject* Sender)
 
 void TfrmPOP3::Timer1Timer(QObject* Sender)
 {
+    // Offline a tick could only fail; it is held back until the network returns.
+    if (holdTickWhileOffline())
+        return;
     btnCheckClick(Sender);
 }
 

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QProcess>
+#include <QString>
+#include <QTemporaryDir>
+
+// The main window's probe program (OfflineProbe.cpp) run on a given system bus, with what it
+// has said.
+class ProbeProcess
+{
+public:
+    ProbeProcess() = default;
+    ProbeProcess(const ProbeProcess&) = delete;
+    ProbeProcess& operator=(const ProbeProcess&) = delete;
+    ~ProbeProcess();
+
+    struct Counts
+    {
+        int checks = -1;
+        int boxes = -1;
+    };
+
+    // Starts it with DBUS_SYSTEM_BUS_ADDRESS set to systemBus and waits until the window's
+    // start-up check is over; false when it does not get there.
+    bool start(const QString& systemBus);
+    // Whether it reported the network as up when it was ready.
+    bool startedOnline() const { return m_lines.value(0) == "ready online"; }
+    // Sends a command ("tick", "check", "report") and waits for its answer; checks and boxes
+    // stay -1 when none comes.
+    Counts command(const QByteArray& command);
+    // Waits until it has printed line (after those already seen when asked).
+    bool waitForLine(const QByteArray& line);
+    // What it wrote on stderr, once it has ended.
+    QByteArray finish();
+
+private:
+    bool waitForLines(qsizetype count);
+
+    QTemporaryDir m_runtimeDir;
+    QProcess m_process;
+    QList<QByteArray> m_lines;
+    qsizetype m_seen = 0;
+};
