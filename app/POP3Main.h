@@ -13,6 +13,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QSet>
 #include <QWidget>
 #include <deque>
 #include <functional>
@@ -109,6 +110,8 @@ public:
     void POP1RefreshMessageCount(QObject* Sender, qint32 Number);
     void POP1DocOutput(QObject* Sender, pop3::DocOutput& DocOutput);
     void POP1Error(QObject* Sender, pop3::ErrorEvent& Error);
+    // After the error box for a certificate no authority vouches for: may the user trust it?
+    void POP1CertificateUntrusted(QObject* Sender, pop3::UntrustedCertificate& Certificate);
 
     // Notification, option pages and the About page.
     void tmrImageTimer(QObject* Sender);
@@ -163,6 +166,8 @@ private:
     std::unique_ptr<DesktopNotifier> m_desktopNotifier;
     NewMail m_newMail;
     qint32 m_checkCount = 0;
+    // Each "server fingerprint" the user was asked to trust since start-up.
+    QSet<QString> m_certificatesAsked;
 
     // Offline and sleep: the timer's ticks are held back while the network is down; its
     // return after a held tick, and a wake from sleep, each check once.

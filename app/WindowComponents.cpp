@@ -116,6 +116,10 @@ void TfrmPOP3::connectHandlers()
             [this](pop3::DocOutput& doc) { guarded([&] { POP1DocOutput(POP1, doc); }); });
     connect(POP1, &pop3::Ipopct::OnError, this,
             [this](pop3::ErrorEvent& error) { guarded([&] { POP1Error(POP1, error); }); });
+    connect(POP1, &pop3::Ipopct::OnCertificateUntrusted, this,
+            [this](pop3::UntrustedCertificate& certificate) {
+                guarded([&] { POP1CertificateUntrusted(POP1, certificate); });
+            });
 }
 
 } // namespace nuv

@@ -4,6 +4,8 @@
 #include <QObject>
 #include <QString>
 
+class QSslCertificate;
+
 namespace nuv::pop3 {
 
 // Connection states reported by State().
@@ -88,6 +90,20 @@ struct ErrorEvent
     bool CancelDisplay = false;
 };
 
+// A server certificate that no authority the system trusts vouches for, handed to
+// OnCertificateUntrusted so that the user can be asked whether to trust it.
+class UntrustedCertificate
+{
+public:
+    virtual ~UntrustedCertificate() = default;
+    // "host:port", as the certificate would be kept for.
+    virtual QString Server() const = 0;
+    virtual const QSslCertificate& Certificate() const = 0;
+    // Keeps exactly this certificate for this server, so that later sessions there accept it
+    // (its dates and name still checked). Throws nuv::FrameworkError when it cannot be kept.
+    virtual void Trust() = 0;
+};
+
 // A POP3 client as the main window drives it: properties written before Connect,
 // asynchronous operations, and events. Every event is emitted from the event loop,
 // never from inside the call that caused it, and handlers connect directly.
@@ -125,6 +141,9 @@ Q_SIGNALS:
     void OnProtocolStateChanged(short ProtocolState);
     void OnRefreshMessageCount(qint32 Number);
     void OnDocOutput(nuv::pop3::DocOutput& DocOutput);
+    // Right after the handlers of the OnError it caused have returned, so that a question
+    // comes after the error's boxes have closed.
+    void OnCertificateUntrusted(nuv::pop3::UntrustedCertificate& Certificate);
 };
 
 } // namespace nuv::pop3

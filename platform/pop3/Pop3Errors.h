@@ -5,7 +5,8 @@
 namespace nuv::pop3 {
 
 // Numbers of the errors TPOP reports through OnError. The description of each is our own
-// wording; the server's text and lower-level reasons go into the Errors collection.
+// wording and ends with what the user can do about it; the server's text and lower-level
+// reasons go into the Errors collection.
 enum Pop3Error : short
 {
     ErrorBadServerName = 1,       // RemoteHost is not a server name we can use
@@ -22,6 +23,18 @@ enum Pop3Error : short
     ErrorInvalidCredentials = 12, // a user id or password that cannot be sent as a command
 };
 
-QString errorDescription(Pop3Error error);
+// Failures that share a number but call for different advice.
+enum class ErrorCause
+{
+    General,
+    ConnectionRefused,    // nothing listens at the server's port
+    UntrustedCertificate, // no authority the system trusts vouches for the certificate
+    ChangedCertificate,   // not the certificate the user chose to trust for this server
+    HostNameMismatch,     // a certificate made out to another name
+};
+
+// server is the server's name as the advice to allow plain text gives it after pop3://.
+QString errorDescription(Pop3Error error, ErrorCause cause = ErrorCause::General,
+                         const QString& server = {});
 
 } // namespace nuv::pop3

@@ -126,4 +126,14 @@ std::optional<ServerName> parseServerName(const QString& text)
     return name;
 }
 
+QString hostForName(const QString& host)
+{
+    return host.contains(u':') ? u'[' + host + u']' : host;
+}
+
+QString hostAndPort(const QString& host, quint16 port)
+{
+    return hostForName(host) + u':' + QString::number(port);
+}
+
 } // namespace nuv::pop3

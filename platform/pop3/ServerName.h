@@ -19,4 +19,8 @@ struct ServerName
 // port 110, pop3s:// 995; port 995 always means TLS from the first byte.
 std::optional<ServerName> parseServerName(const QString& text);
 
+// The host as a server name writes it, an IPv6 address in brackets; and that with ":port".
+QString hostForName(const QString& host);
+QString hostAndPort(const QString& host, quint16 port);
+
 } // namespace nuv::pop3

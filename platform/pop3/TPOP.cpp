@@ -61,6 +61,32 @@ QByteArray capabilityName(const QByteArray& line)
     return line.trimmed().split(' ').first().toUpper();
 }
 
+// The question a certificate that failed the handshake for want of an authority gives rise to.
+class CertificateQuestion final : public UntrustedCertificate
+{
+public:
+    CertificateQuestion(PinnedCertificates store, QString host, quint16 port,
+                        QSslCertificate certificate)
+        : m_store(std::move(store)), m_host(std::move(host)), m_port(port),
+          m_certificate(std::move(certificate))
+    {}
+
+    QString Server() const override { return hostAndPort(m_host, m_port); }
+    const QSslCertificate& Certificate() const override { return m_certificate; }
+    void Trust() override
+    {
+        if (!m_store.keep(m_host, m_port, m_certificate))
+            throw FrameworkError(QStringLiteral("The certificate could not be kept in %1")
+                                     .arg(m_store.filePath(m_host, m_port)));
+    }
+
+private:
+    PinnedCertificates m_store;
+    QString m_host;
+    quint16 m_port;
+    QSslCertificate m_certificate;
+};
+
 } // namespace
 
 TPOP::TPOP(QObject* parent) : Ipopct(parent)
@@ -153,15 +179,23 @@ void TPOP::postDocOutput(short state, QByteArray data)
     });
 }
 
-void TPOP::postError(Pop3Error error, const QStringList& reasons)
+void TPOP::postError(Pop3Error error, const QStringList& reasons, ErrorCause cause)
 {
-    post([this, error, reasons] {
+    const QString server = m_server.port == 110 ? hostForName(m_server.host)
+                                                : hostAndPort(m_server.host, m_server.port);
+    std::shared_ptr<CertificateQuestion> question;
+    if (cause == ErrorCause::UntrustedCertificate && !m_untrusted.isNull())
+        question = std::make_shared<CertificateQuestion>(m_pinned, m_server.host, m_server.port,
+                                                         m_untrusted);
+    post([this, error, reasons, description = errorDescription(error, cause, server), question] {
         m_shownErrors = ErrorList(reasons);
         ErrorEvent event;
         event.Number = error;
-        event.Description = errorDescription(error);
+        event.Description = description;
         event.Source = QStringLiteral("TPOP");
         Q_EMIT OnError(event);
+        if (question)
+            Q_EMIT OnCertificateUntrusted(*question);
     });
 }
 
@@ -177,6 +211,7 @@ void TPOP::Connect()
     m_shownUniqueIds.clear();
     m_tlsReasons.clear();
     m_connectReasons.clear();
+    m_refusedAddresses = 0;
     m_addresses.clear();
     m_addressIndex = 0;
     m_messageOpen = false;
@@ -287,7 +322,9 @@ void TPOP::connectToNextAddress()
 {
     dropSocket();
     if (m_addressIndex >= m_addresses.size()) {
-        fail(ErrorConnectFailed, m_connectReasons, Ending::Abort);
+        const bool allRefused = m_refusedAddresses == m_addresses.size();
+        fail(ErrorConnectFailed, m_connectReasons, Ending::Abort,
+             allRefused ? ErrorCause::ConnectionRefused : ErrorCause::General);
         return;
     }
     // A plain socket until TLS is needed: creating the first QSslSocket loads the TLS
@@ -321,11 +358,40 @@ QSslSocket* TPOP::newTlsSocket()
     watchSocket(socket);
     socket->setPeerVerifyName(m_server.host);
     connect(socket, &QSslSocket::encrypted, this, &TPOP::socketEncrypted);
-    connect(socket, &QSslSocket::sslErrors, this, [this](const QList<QSslError>& errors) {
-        for (const QSslError& error : errors)
-            m_tlsReasons.append(error.errorString());
-    });
+    connect(socket, &QSslSocket::sslErrors, this,
+            [this, socket](const QList<QSslError>& errors) { certificateFaults(socket, errors); });
     return socket;
+}
+
+void TPOP::certificateFaults(QSslSocket* socket, const QList<QSslError>& errors)
+{
+    const QSslCertificate presented = socket->peerCertificate();
+    const std::optional<QSslCertificate> kept = m_pinned.find(m_server.host, m_server.port);
+    switch (judgeCertificate(errors, presented, kept)) {
+    case CertificateVerdict::Accept:
+        socket->ignoreSslErrors();
+        return;
+    case CertificateVerdict::Ask:
+        m_tlsCause = ErrorCause::UntrustedCertificate;
+        m_untrusted = presented;
+        break;
+    case CertificateVerdict::Changed:
+        m_tlsCause = ErrorCause::ChangedCertificate;
+        m_tlsReasons.append(
+            QStringLiteral("The server's certificate has the SHA-256 fingerprint %1, not that of "
+                           "the one kept in %2")
+                .arg(certificateFingerprint(presented),
+                     m_pinned.filePath(m_server.host, m_server.port)));
+        return;
+    case CertificateVerdict::Refuse:
+        for (const QSslError& error : errors) {
+            if (error.error() == QSslError::HostNameMismatch)
+                m_tlsCause = ErrorCause::HostNameMismatch;
+        }
+        break;
+    }
+    for (const QSslError& error : errors)
+        m_tlsReasons.append(error.errorString());
 }
 
 void TPOP::dropSocket()
@@ -366,6 +432,8 @@ void TPOP::startTls()
         configuration.addCaCertificates(m_extraTrust);
     socket->setSslConfiguration(configuration);
     m_tlsReasons.clear();
+    m_tlsCause = ErrorCause::General;
+    m_untrusted = QSslCertificate();
     socket->startClientEncryption();
 }
 
@@ -420,6 +488,8 @@ void TPOP::socketErrorOccurred()
     if (m_phase == Phase::Connecting) {
         m_connectReasons.append(m_addresses[m_addressIndex - 1].toString() + QStringLiteral(": ") +
                                 reason);
+        if (error == QAbstractSocket::ConnectionRefusedError)
+            ++m_refusedAddresses;
         connectToNextAddress();
         return;
     }
@@ -428,7 +498,7 @@ void TPOP::socketErrorOccurred()
         QStringList reasons = m_tlsReasons;
         if (reasons.isEmpty())
             reasons.append(reason);
-        fail(ErrorSecureConnection, reasons, Ending::Abort);
+        fail(ErrorSecureConnection, reasons, Ending::Abort, m_tlsCause);
         return;
     }
     if (error == QAbstractSocket::RemoteHostClosedError) {
@@ -454,7 +524,7 @@ void TPOP::socketDisconnected()
     if (m_phase == Phase::TlsHandshake || m_phase == Phase::StlsHandshake) {
         QStringList reasons = m_tlsReasons;
         reasons.append(QStringLiteral("The server closed the connection during the handshake"));
-        fail(ErrorSecureConnection, reasons, Ending::Abort);
+        fail(ErrorSecureConnection, reasons, Ending::Abort, m_tlsCause);
         return;
     }
     fail(ErrorConnectionClosed, {}, Ending::Abort);
@@ -836,11 +906,11 @@ void TPOP::finishMessage()
     postDocOutput(DocStateEnd);
 }
 
-void TPOP::fail(Pop3Error error, const QStringList& reasons, Ending ending)
+void TPOP::fail(Pop3Error error, const QStringList& reasons, Ending ending, ErrorCause cause)
 {
     if (m_phase == Phase::Closed)
         return;
-    postError(error, reasons);
+    postError(error, reasons, cause);
     if (m_messageOpen) {
         m_messageOpen = false;
         postDocOutput(DocStateEnd);

@@ -3,6 +3,7 @@
 #include "platform/pop3/ErrorList.h"
 #include "platform/pop3/HeaderBlockParser.h"
 #include "platform/pop3/Ipopct.h"
+#include "platform/pop3/PinnedCertificates.h"
 #include "platform/pop3/Pop3Errors.h"
 #include "platform/pop3/ResponseReader.h"
 #include "platform/pop3/ServerName.h"
@@ -30,6 +31,10 @@ class HeaderCollection;
 // TOP, RETR and QUIT. Where the server offers TOP, a message request fetches the headers alone
 // (TOP n 0) and reports no data; where it offers UIDL, one listing after the count gives every
 // message's unique id.
+//
+// A certificate that no authority the system trusts vouches for is refused, and reported
+// after its error for the user to trust; one the user trusted is then accepted for its server
+// alone, and another one there refused as changed.
 //
 // Properties that the caller's own operation changes (Busy, State on Connect) change at
 // once; everything the session reports changes when its event is delivered, so a handler
@@ -78,6 +83,8 @@ public:
 
     void setTimeBounds(const TimeBounds& bounds) { m_timeBounds = bounds; }
     void setSizeBounds(const SizeBounds& bounds) { m_sizeBounds = bounds; }
+    // Where the certificates the user trusts are kept; the user's data directory unless set.
+    void setCertificateStore(const PinnedCertificates& store) { m_pinned = store; }
 
     // Test-only: certificates trusted in addition to the system's store, for private servers
     // with self-signed certificates. Host names are still verified.
@@ -128,13 +135,14 @@ private:
     void postState(short state);
     void postProtocolState(short state);
     void postDocOutput(short state, QByteArray data = {});
-    void postError(Pop3Error error, const QStringList& reasons);
+    void postError(Pop3Error error, const QStringList& reasons, ErrorCause cause);
 
     // The session.
     void hostLookedUp(const QHostInfo& info);
     void connectToNextAddress();
     void watchSocket(QTcpSocket* socket);
     QSslSocket* newTlsSocket();
+    void certificateFaults(QSslSocket* socket, const QList<QSslError>& errors);
     void dropSocket();
     void startTls();
     void socketConnected();
@@ -155,7 +163,8 @@ private:
     void sessionReady();
     void sendCommand(const QByteArray& command, const QString& waitingFor);
     void finishMessage();
-    void fail(Pop3Error error, const QStringList& reasons, Ending ending);
+    void fail(Pop3Error error, const QStringList& reasons, Ending ending,
+              ErrorCause cause = ErrorCause::General);
     void startQuit();
     void closeSession();
     bool plainTextAllowed() const;
@@ -177,6 +186,7 @@ private:
     TimeBounds m_timeBounds;
     SizeBounds m_sizeBounds;
     QList<QSslCertificate> m_extraTrust;
+    PinnedCertificates m_pinned;
     bool m_loopbackIsRemote = false;
     bool m_wholeMessages = false;
 
@@ -186,11 +196,14 @@ private:
     QList<QHostAddress> m_addresses;
     qsizetype m_addressIndex = 0;
     QStringList m_connectReasons;
-    QTcpSocket* m_socket = nullptr; // a QSslSocket from the moment TLS is needed
+    qsizetype m_refusedAddresses = 0; // those that refused the connection
+    QTcpSocket* m_socket = nullptr;   // a QSslSocket from the moment TLS is needed
     ResponseReader m_reader;
     QTimer m_timer;
     QString m_waitingFor;
     QStringList m_tlsReasons;
+    ErrorCause m_tlsCause = ErrorCause::General;
+    QSslCertificate m_untrusted; // the one the user may trust, when the handshake failed for it
     // What the last CAPA answer offered; TOP stays in use until the server refuses it.
     bool m_stlsOffered = false;
     bool m_topOffered = false;

@@ -6,6 +6,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QSet>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 using namespace nuv::pop3;
@@ -31,6 +32,7 @@ protected:
         ASSERT_TRUE(ca.open(QIODevice::ReadOnly)) << server.caPath.toStdString();
         certificates = QSslCertificate::fromData(ca.readAll(), QSsl::Pem);
         pop.trustCertificatesForTesting(certificates);
+        pop.setCertificateStore(PinnedCertificates(certificateDir.path()));
         mailbox.emplace(server);
     }
 
@@ -48,6 +50,7 @@ protected:
     DovecotServer server;
     QList<QSslCertificate> certificates;
     std::optional<DovecotMailbox> mailbox;
+    QTemporaryDir certificateDir;
     TPOP pop;
     SessionDriver driver{pop};
 };
@@ -223,6 +226,28 @@ TEST_F(TpopDovecotTest, UntrustedCertificateIsAnErrorThatNamesTheReason)
             << driver.errors[0].entries.join("|").toStdString();
         EXPECT_FALSE(driver.events.contains("protocol 1"));
     }
+}
+
+// Dovecot's certificate comes from an authority of the test's own, as a private one would.
+TEST_F(TpopDovecotTest, ACertificateFromAPrivateAuthorityWorksOnceTrusted)
+{
+    pop.trustCertificatesForTesting({});
+    QStringList asked;
+    QObject::connect(&pop, &Ipopct::OnCertificateUntrusted, &pop,
+                     [&](UntrustedCertificate& certificate) {
+                         asked << certificate.Server();
+                         certificate.Trust();
+                     });
+    for (const QString& host : {plainHost(), tlsHost()}) {
+        ASSERT_TRUE(check(host));
+        ASSERT_EQ(driver.errors.size(), 1) << host.toStdString();
+        EXPECT_FALSE(driver.events.contains("protocol 1"));
+        ASSERT_TRUE(check(host));
+        EXPECT_TRUE(driver.errors.isEmpty()) << host.toStdString();
+        EXPECT_TRUE(driver.events.contains("count 0"));
+    }
+    EXPECT_EQ(asked, (QStringList{QStringLiteral("%1:%2").arg(server.host).arg(server.port),
+                                  QStringLiteral("%1:%2").arg(server.host).arg(server.tlsPort)}));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "platform/pop3/TPOP.h"
 
 #include <QSet>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace nuv::test {
@@ -56,6 +57,7 @@ protected:
     {
         pop.setTimeBounds({2000, 400, 300});
         pop.trustCertificatesForTesting({testCertificate().certificate});
+        pop.setCertificateStore(pop3::PinnedCertificates(certificateDir.path()));
     }
 
     // Whatever a test did, nothing but reading commands ever reached the server.
@@ -77,6 +79,7 @@ protected:
 
     QObject owner;
     QList<Pop3FixtureServer*> servers;
+    QTemporaryDir certificateDir; // where the certificates the user trusts are kept
     pop3::TPOP pop;
     SessionDriver driver{pop};
 };

@@ -181,6 +181,7 @@ struct FaultCase
     bool trustCertificate = true;
     bool loopbackIsRemote = false;
     const char* password = "secret";
+    ErrorCause cause = ErrorCause::General; // picks the advice the description ends with
 };
 
 void PrintTo(const FaultCase& c, std::ostream* out)
@@ -209,7 +210,7 @@ TEST_P(FaultTest, FaultEndsSessionWithOneErrorAndTheNextConnectWorks)
 
     ASSERT_EQ(driver.errors.size(), 1) << driver.events.join(", ").toStdString();
     EXPECT_EQ(driver.errors[0].number, c.error);
-    EXPECT_EQ(driver.errors[0].description, errorDescription(c.error));
+    EXPECT_EQ(driver.errors[0].description, errorDescription(c.error, c.cause, fixture.address()));
     const QString entries = driver.errors[0].entries.join("|");
     EXPECT_TRUE(entries.contains(c.entryPart)) << entries.toStdString();
     EXPECT_EQ(driver.events.count("doc 5"), c.docEnds);
@@ -313,20 +314,22 @@ const FaultCase faultCases[] = {
      },
      ErrorSecureConnection, "", 0, false, "pop3s://ADDRESS"},
     {"UntrustedCertificate", [](auto& s) { s.offerStls = true; }, ErrorSecureConnection,
-     "self-signed", 0, false, nullptr, false},
+     "self-signed", 0, false, nullptr, false, false, "secret", ErrorCause::UntrustedCertificate},
     {"CertificateForAnotherHost",
      [](auto& s) {
          s.offerStls = true;
          s.certificate = testCertificate("DNS:elsewhere.invalid").certificate;
          s.key = testCertificate("DNS:elsewhere.invalid").key;
      },
-     ErrorSecureConnection, "host name", 0, false},
+     ErrorSecureConnection, "host name", 0, false, nullptr, true, false, "secret",
+     ErrorCause::HostNameMismatch},
     {"NoEncryptionForARemoteServer", [](auto&) {}, ErrorNoEncryption, "127.0.0.1", 0, false,
      nullptr, true, true},
     {"CredentialsWithLineBreak", [](auto&) {}, ErrorInvalidCredentials, "", 0, false, nullptr, true,
      false, "secret\r\nDELE 1"},
     {"BadServerName", [](auto&) {}, ErrorBadServerName, "no such:name", 0, false, "no such:name"},
-    {"NothingListening", [](auto&) {}, ErrorConnectFailed, "127.0.0.1", 0, false, "127.0.0.1:1"},
+    {"NothingListening", [](auto&) {}, ErrorConnectFailed, "127.0.0.1", 0, false, "127.0.0.1:1",
+     true, false, "secret", ErrorCause::ConnectionRefused},
 };
 
 INSTANTIATE_TEST_SUITE_P(Faults, FaultTest, ::testing::ValuesIn(faultCases),
