@@ -1,0 +1,62 @@
+#include "app/CommandLine.h"
+
+#include "NuvVersion.h"
+
+namespace nuv {
+
+namespace {
+
+const QString usage = QStringLiteral("usage: nuv [--help | --version]");
+
+QString helpText()
+{
+    return usage + QStringLiteral(
+                       "\n"
+                       "Nuv sits in the system tray and checks a POP3 mailbox. Its settings are\n"
+                       "pop3c.ini, beside the program.\n"
+                       "\n"
+                       "  -h, --help     show this help and exit\n"
+                       "  --version      show the version and exit\n"
+                       "\n"
+                       "Starting nuv while it runs on the same settings opens the running Nuv's\n"
+                       "window on its Headers page. The installed nuv command also takes\n"
+                       "--autostart on|off: start Nuv when you log in, or no longer.\n");
+}
+
+bool hasDisplay(const QProcessEnvironment& environment)
+{
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+        if (!environment.value(QLatin1String(name)).isEmpty())
+            return true;
+    return false;
+}
+
+} // namespace
+
+std::optional<EarlyExit> earlyExit(const QStringList& arguments,
+                                   const QProcessEnvironment& environment)
+{
+    bool help = false;
+    bool version = false;
+    for (const QString& argument : arguments) {
+        if (argument == QLatin1String("--help") || argument == QLatin1String("-h"))
+            help = true;
+        else if (argument == QLatin1String("--version"))
+            version = true;
+        else
+            return EarlyExit{
+                2, {}, QStringLiteral("nuv: unknown option '%1'; %2\n").arg(argument, usage)};
+    }
+    if (help)
+        return EarlyExit{0, helpText(), {}};
+    if (version)
+        return EarlyExit{0, QStringLiteral("nuv " NUV_VERSION "\n"), {}};
+    if (!hasDisplay(environment))
+        return EarlyExit{1,
+                         {},
+                         QStringLiteral("nuv: no display to run on: neither DISPLAY nor "
+                                        "WAYLAND_DISPLAY is set\n")};
+    return std::nullopt;
+}
+
+} // namespace nuv

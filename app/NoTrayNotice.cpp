@@ -1,0 +1,27 @@
+#include "app/NoTrayNotice.h"
+
+#include "app/POP3Main.h"
+#include "platform/core/Guard.h"
+
+namespace nuv {
+
+NoTrayNotice::NoTrayNotice(TfrmPOP3& window, std::ostream& errors, std::chrono::milliseconds delay)
+    : m_window(window), m_errors(errors)
+{
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, [this] { guarded([this] { look(); }); });
+    m_timer.start(delay);
+}
+
+void NoTrayNotice::look()
+{
+    if (m_window.trayIconHost().isInTray())
+        return;
+    m_errors << "nuv: no system tray found; start nuv again to open its window." << std::endl;
+    m_window.desktopNotifier().show(
+        QStringLiteral("Nuv is running without a tray icon"),
+        QStringLiteral("No system tray was found, so Nuv's icon cannot be shown. Start Nuv "
+                       "again to open its window."));
+}
+
+} // namespace nuv

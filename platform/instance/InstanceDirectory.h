@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QString>
+
+namespace nuv {
+
+// Where the running instance's socket and lock live: a directory that only its user can
+// reach, since whoever can connect to the socket can make the program open its window.
+struct InstanceDirectory
+{
+    QString path;    // empty when no private directory could be had
+    QString problem; // one line for the user when the runtime directory was refused or none found
+};
+
+// The user's runtime directory (runtimeDirectory, from XDG_RUNTIME_DIR) when it is a
+// directory of the user's own that nobody else can reach; otherwise, or when it is not set,
+// "nuv-UID" of the user's own under temporaryDirectory, made owner-only if it is missing.
+InstanceDirectory instanceDirectory(const QString& runtimeDirectory,
+                                    const QString& temporaryDirectory);
+
+} // namespace nuv
