@@ -2,18 +2,24 @@
 // the window's creation (which starts the check) until the client has disconnected, and
 // prints its wall time and peak memory. With --ticks, a 10 ms timer runs beside the check
 // and the longest gap between its ticks is printed: how long the window could not react.
+// With --shown, the window is on screen at its Headers page for the whole check, as when the
+// user opened it; without, it stays hidden. With --lap N, the time each N header lines took
+// is printed too, so a cost that grows with the list shows as growing laps.
 //
-//   nuv_bench_window [--ticks] SERVER USER PASSWORD [CA.pem]
+//   nuv_bench_window [--ticks] [--shown] [--lap N] SERVER USER PASSWORD [CA.pem]
 #include "PeakMemory.h"
 #include "app/RunFirst.h"
 #include "app/WindowFonts.h"
 #include "bench/window/WindowUnderTest.h"
 
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QTimer>
 #include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <vector>
 
 using namespace nuv;
 
@@ -64,6 +70,35 @@ private:
     int m_ticks = 0;
 };
 
+// The time taken by each run of `lap` lines added to a list, from start() on.
+class LapMeter
+{
+public:
+    LapMeter(const QAbstractItemModel* model, int lap) : m_lap(lap)
+    {
+        QObject::connect(model, &QAbstractItemModel::rowsInserted, model,
+                         [this, model] { lineAdded(model->rowCount()); });
+    }
+
+    void start() { m_clock.start(); }
+    const std::vector<double>& lapSeconds() const { return m_laps; }
+
+private:
+    void lineAdded(int lines)
+    {
+        if (m_lap <= 0 || lines % m_lap != 0)
+            return;
+        const qint64 now = m_clock.nsecsElapsed();
+        m_laps.push_back((now - m_last) / 1e9);
+        m_last = now;
+    }
+
+    int m_lap;
+    QElapsedTimer m_clock;
+    qint64 m_last = 0;
+    std::vector<double> m_laps;
+};
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -72,19 +107,36 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     loadWindowFonts();
     QStringList args = app.arguments().mid(1);
-    const bool measureTicks = !args.isEmpty() && args.first() == QStringLiteral("--ticks");
-    if (measureTicks)
-        args.removeFirst();
+    bool measureTicks = false;
+    bool shown = false;
+    int lap = 0;
+    while (!args.isEmpty() && args.first().startsWith(QStringLiteral("--"))) {
+        const QString option = args.takeFirst();
+        if (option == QStringLiteral("--ticks"))
+            measureTicks = true;
+        else if (option == QStringLiteral("--shown"))
+            shown = true;
+        else if (option == QStringLiteral("--lap") && !args.isEmpty())
+            lap = args.takeFirst().toInt();
+        else
+            args.clear();
+    }
     if (args.size() < 3) {
-        std::fprintf(stderr, "usage: nuv_bench_window [--ticks] SERVER USER PASSWORD [CA.pem]\n");
+        std::fprintf(stderr, "usage: nuv_bench_window [--ticks] [--shown] [--lap N] SERVER USER "
+                             "PASSWORD [CA.pem]\n");
         return 2;
     }
 
     WindowUnderTest under(accountFromArguments(args));
     TickGapMeter meter;
+    std::unique_ptr<LapMeter> laps;
     QElapsedTimer clock;
     clock.start();
     const bool ended = under.runFirstCheck(600000, [&] {
+        if (shown)
+            under.window().popTaskOptionsClick(nullptr);
+        laps = std::make_unique<LapMeter>(under.window().lstHeaders->model(), lap);
+        laps->start();
         if (measureTicks)
             meter.start();
     });
@@ -101,6 +153,11 @@ int main(int argc, char** argv)
                 seconds, nuv::bench::peakResidentKilobytes());
     if (measureTicks)
         std::printf(" ticks=%d max_tick_gap_ms=%.2f", meter.ticks(), meter.longestGapMs());
+    if (lap > 0) {
+        std::printf(" lap_s=");
+        for (std::size_t i = 0; i < laps->lapSeconds().size(); ++i)
+            std::printf("%s%.3f", i == 0 ? "" : ",", laps->lapSeconds()[i]);
+    }
     std::printf("\n");
     return under.errorBoxes().isEmpty() ? 0 : 1;
 }
