@@ -4,9 +4,25 @@
 #include "notify/WaitWithMessages.h"
 
 #include <QFontMetrics>
+#include <QImage>
 #include <QPainter>
 
 namespace nuv {
+
+namespace {
+
+// The colour the page shows behind the box. The style draws the page control's pane itself,
+// often lighter than the palette's window colour, so it is read from the pane as drawn.
+QColor pageColourBehind(QWidget* pageControl, const QWidget* box)
+{
+    QImage pixel(1, 1, QImage::Format_RGB32);
+    const QPoint at = box->mapTo(pageControl, box->rect().center());
+    pageControl->render(&pixel, QPoint(), QRegion(at.x(), at.y(), 1, 1),
+                        QWidget::DrawWindowBackground);
+    return pixel.pixelColor(0, 0);
+}
+
+} // namespace
 
 void TfrmPOP3::imgIcon1MouseDown(QObject*, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int,
                                  int)
@@ -24,7 +40,7 @@ void TfrmPOP3::RollCredits()
     font.setPointSize(20);
     const QFontMetrics metrics(font);
     const int h = metrics.height();
-    const QColor background = tabAbout->palette().color(QPalette::Window);
+    const QColor background = pageColourBehind(PageControl, PaintBox1);
 
     const int frames = creditFrameCount(h);
     for (int k = 0; k < frames; ++k) {

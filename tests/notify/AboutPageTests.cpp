@@ -3,6 +3,7 @@
 #include "notify/WaitWithMessages.h"
 
 #include <QDateTime>
+#include <QImage>
 #include <QTimer>
 #include <cstring>
 #include <ctime>
@@ -54,6 +55,41 @@ TEST(Credits, OnlyShiftLeftClickRollsAndTheRollEndsInTheNormalLook)
     EXPECT_FALSE(window.PaintBox1->isVisible());
     EXPECT_TRUE(window.xLabel->isVisible());
     EXPECT_TRUE(window.yLabel->isVisible());
+}
+
+TEST(Credits, RowsAreFilledInTheColourThePageIsDrawnIn)
+{
+    WindowHarness harness;
+    TfrmPOP3& window = harness.start();
+    window.popTaskAbout->trigger();
+    QImage rolled;
+    int ticks = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        if (window.PaintBox1->isVisible() && ++ticks == 50)
+            rolled = window.PageControl->grab().toImage();
+    });
+    ticker.start(20);
+    window.imgIcon1MouseDown(window.imgIcon1, Qt::LeftButton, Qt::ShiftModifier, 1, 1);
+    ASSERT_FALSE(rolled.isNull());
+
+    const QRect box(window.PaintBox1->mapTo(window.PageControl, QPoint()),
+                    window.PaintBox1->size());
+    // Left of x = 20 the roll draws nothing, so the page shows through there.
+    const std::string page =
+        rolled.pixelColor(box.left() + 5, box.center().y()).name().toStdString();
+    ASSERT_NE(page, window.tabAbout->palette().color(QPalette::Window).name().toStdString())
+        << "the style draws the page in its window colour, so no fill could show";
+    bool textShown = false;
+    for (int y = box.top(); y <= box.bottom(); ++y) {
+        for (int x = box.left(); x <= box.right(); ++x)
+            textShown |= qGray(rolled.pixel(x, y)) < 128;
+        // Every row starts with a blank, so this strip holds the rows' fill alone.
+        for (int x = box.left() + 21; x <= box.left() + 25; ++x)
+            ASSERT_EQ(rolled.pixelColor(x, y).name().toStdString(), page)
+                << "at " << x - box.left() << "," << y - box.top();
+    }
+    EXPECT_TRUE(textShown);
 }
 
 TEST(WaitWithMessages, ReturnsAfterItsDeadlineRunningEventsWithoutSpinning)
