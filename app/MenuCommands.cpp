@@ -1,9 +1,51 @@
 #include "app/POP3Main.h"
 
+#include "platform/dialogs/MessageBox.h"
+
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <QProcess>
+#include <QStandardPaths>
 
 namespace nuv {
+
+namespace {
+
+// Why the program cannot be run, found before starting it so that the user reads a plain
+// reason rather than the system call's; empty when it looks runnable. A name without a
+// slash is looked up on PATH, as the process start does.
+QString whyNotRunnable(const QString& program)
+{
+    const QString path = program.contains(u'/') ? program : QStandardPaths::findExecutable(program);
+    if (path.isEmpty())
+        return QStringLiteral("no program of that name is on the search path (PATH)");
+    const QFileInfo file(path);
+    if (!file.exists())
+        return QStringLiteral("the file does not exist");
+    if (file.isDir())
+        return QStringLiteral("it is a folder, not a program");
+    if (!file.isExecutable())
+        return QStringLiteral("the file is not executable (its permissions do not allow running "
+                              "it)");
+    return QString();
+}
+
+// Starts the program with "-mail" as its one argument, with no shell in between; the reason
+// it did not start, or empty when it did.
+QString startMailProgram(const QString& program)
+{
+    const QString reason = whyNotRunnable(program);
+    if (!reason.isEmpty())
+        return reason;
+    QProcess launch;
+    launch.setProgram(program);
+    launch.setArguments({QStringLiteral("-mail")});
+    if (!launch.startDetached())
+        return QStringLiteral("it could not be started (%1)").arg(launch.errorString());
+    return QString();
+}
+
+} // namespace
 
 void TfrmPOP3::popTaskCheckeMailClick(QObject* Sender)
 {
@@ -12,10 +54,16 @@ void TfrmPOP3::popTaskCheckeMailClick(QObject* Sender)
 
 void TfrmPOP3::popTaskLaunchMailClick(QObject* Sender)
 {
-    // The stored path is the program itself and "-mail" its one argument; nothing goes
-    // through a shell, so a path with blanks or shell characters runs just that program.
-    // A missing or empty program starts nothing and shows nothing.
-    QProcess::startDetached(MailApplication, {QStringLiteral("-mail")});
+    // The stored path is used exactly as stored, so a path with blanks or shell characters
+    // runs just that program. An empty program starts nothing and shows nothing; one that
+    // cannot run says why, and the check starts all the same.
+    if (!MailApplication.isEmpty()) {
+        const QString reason = startMailProgram(MailApplication);
+        if (!reason.isEmpty())
+            showErrorBox(QStringLiteral("Error"),
+                         QStringLiteral("Unable to launch the mail program \"%1\": %2.")
+                             .arg(MailApplication, reason));
+    }
     btnCheckClick(Sender);
 }
 

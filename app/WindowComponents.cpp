@@ -34,6 +34,11 @@ void TfrmPOP3::createMenus()
     popClose = addItem(POP3PopupMenu, "popClose", QStringLiteral("Close"));
     N1 = addSeparator(POP3PopupMenu, "N1");
     popAbout1 = addItem(POP3PopupMenu, "popAbout1", QStringLiteral("About"));
+    // The window's menu is the only context menu: the option pages' text fields pass a right
+    // click up to the window instead of opening a menu of their own.
+    for (const QWidget* page : {tabNotify, tabApplications, tabServerInfo})
+        for (QLineEdit* field : page->findChildren<QLineEdit*>())
+            field->setContextMenuPolicy(Qt::NoContextMenu);
 
     PopupMenuTask = new QMenu(this);
     PopupMenuTask->setObjectName(QStringLiteral("PopupMenuTask"));

@@ -40,17 +40,20 @@ void TfrmPOP3::btnBrowseClick(QObject*)
     OpenWaveFileDialog.setDefaultExt(QStringLiteral("txt"));
     OpenWaveFileDialog.setFileName(QString());
     OpenWaveFileDialog.setOptions(existingFilesOnly);
+    OpenWaveFileDialog.setProgramsFilterIndex(0);
     if (OpenWaveFileDialog.Execute())
         edtWaveFileName->setText(OpenWaveFileDialog.FileName());
 }
 
 void TfrmPOP3::btnBrowseOtherClick(QObject*)
 {
-    OpenWaveFileDialog.setFilter(QStringLiteral("Executable File (*.exe)|*.exe|Batch File "
-                                                "(*.bat)|*.bat|Command File (*.cmd)|*.cmd"));
-    OpenWaveFileDialog.setDefaultExt(QStringLiteral("exe"));
+    // Programs here carry no extension: the first entry lists the files the user may run,
+    // and a typed name is taken as it is.
+    OpenWaveFileDialog.setFilter(QStringLiteral("Programs (*)|*|All files (*)|*"));
+    OpenWaveFileDialog.setDefaultExt(QString());
     OpenWaveFileDialog.setFileName(QString());
     OpenWaveFileDialog.setOptions(existingFilesOnly);
+    OpenWaveFileDialog.setProgramsFilterIndex(1);
     if (OpenWaveFileDialog.Execute()) {
         edtOther->setText(OpenWaveFileDialog.FileName());
         MailApplication = edtOther->text();

@@ -2,6 +2,8 @@
 
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QFileSystemModel>
+#include <QSortFilterProxyModel>
 
 namespace nuv {
 
@@ -29,6 +31,40 @@ QStringList nameFiltersFromFilter(const QString& filter)
     }
     return nameFilters;
 }
+
+// Hides the files the user may not run while the programs entry is the chosen filter;
+// folders stay, so that the user can still move through them.
+class ProgramsOnly : public QSortFilterProxyModel
+{
+public:
+    void setActive(bool active)
+    {
+        if (active == m_active)
+            return;
+        m_active = active;
+        invalidateFilter();
+    }
+
+    // The file model sorts folders first; a sort of the proxy's own would mix them in.
+    void sort(int column, Qt::SortOrder order) override
+    {
+        if (sourceModel())
+            sourceModel()->sort(column, order);
+    }
+
+protected:
+    bool filterAcceptsRow(int row, const QModelIndex& parent) const override
+    {
+        const auto* files = qobject_cast<const QFileSystemModel*>(sourceModel());
+        if (!m_active || !files)
+            return true;
+        const QFileInfo file = files->fileInfo(files->index(row, 0, parent));
+        return file.isDir() || file.isExecutable();
+    }
+
+private:
+    bool m_active = false;
+};
 } // namespace
 
 void OpenFileDialog::setAnswerer(Answerer newAnswerer)
@@ -48,9 +84,23 @@ bool OpenFileDialog::Execute()
     dialog.setFileMode((m_options & ofFileMustExist) ? QFileDialog::ExistingFile
                                                      : QFileDialog::AnyFile);
     const QStringList nameFilters = nameFiltersFromFilter(m_filter);
+    const QString programsFilter = nameFilters.value(m_programsFilterIndex - 1);
+    ProgramsOnly* programsOnly = nullptr;
+    if (!programsFilter.isEmpty()) {
+        // Set before the name filters, which the dialog then applies through it; the dialog
+        // owns it.
+        programsOnly = new ProgramsOnly;
+        dialog.setProxyModel(programsOnly);
+        QObject::connect(&dialog, &QFileDialog::filterSelected, programsOnly,
+                         [programsOnly, programsFilter](const QString& chosen) {
+                             programsOnly->setActive(chosen == programsFilter);
+                         });
+    }
     dialog.setNameFilters(nameFilters);
     if (m_filterIndex >= 1 && m_filterIndex <= nameFilters.size())
         dialog.selectNameFilter(nameFilters[m_filterIndex - 1]);
+    if (programsOnly)
+        programsOnly->setActive(dialog.selectedNameFilter() == programsFilter);
     dialog.setDefaultSuffix(m_defaultExt);
     if (!m_fileName.isEmpty())
         dialog.selectFile(m_fileName);

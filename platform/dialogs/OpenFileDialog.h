@@ -10,8 +10,8 @@ class QWidget;
 namespace nuv {
 
 // An open-file dialog kept as a long-lived object: the caller sets Title once, then
-// Filter, DefaultExt, FileName and Options before each Execute. The filter entry chosen
-// at the last OK (FilterIndex, 1-based) is where the next use starts.
+// Filter, DefaultExt, FileName, Options and ProgramsFilterIndex before each Execute. The filter
+// entry chosen at the last OK (FilterIndex, 1-based) is where the next use starts.
 class OpenFileDialog
 {
 public:
@@ -38,6 +38,11 @@ public:
     void setOptions(int options) { m_options = options; }
     int FilterIndex() const { return m_filterIndex; }
     void setFilterIndex(int index) { m_filterIndex = index; }
+    // The filter entry (1-based) that lists only folders and the files the user may run,
+    // whatever its pattern says, since programs here have no extension of their own; 0 for
+    // none.
+    int ProgramsFilterIndex() const { return m_programsFilterIndex; }
+    void setProgramsFilterIndex(int index) { m_programsFilterIndex = index; }
 
     // Shows the dialog modally (a nested event loop). True on OK, with FileName the full
     // path of the chosen file; on Cancel nothing changes.
@@ -57,6 +62,7 @@ private:
     QString m_fileName;
     int m_options = 0;
     int m_filterIndex = 1;
+    int m_programsFilterIndex = 0;
 };
 
 } // namespace nuv

@@ -1,9 +1,12 @@
 #include "WindowHarness.h"
 
+#include <QApplication>
+#include <QContextMenuEvent>
 #include <QCoreApplication>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QLineEdit>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -84,6 +87,35 @@ TEST(Menus, WindowOptionsAndAboutOnlySelectTheirPage)
     EXPECT_FALSE(window.isVisible());
 }
 
+TEST(Menus, ARightClickOnATextFieldOpensTheWindowMenu)
+{
+    WindowHarness harness;
+    TfrmPOP3& window = harness.start();
+    window.popTaskOptions->trigger();
+    const auto visibleMenus = [] {
+        QStringList menus;
+        for (const QWidget* widget : QApplication::topLevelWidgets())
+            if (qobject_cast<const QMenu*>(widget) && widget->isVisible())
+                menus << widget->objectName();
+        return menus;
+    };
+
+    for (const char* name : {"edtFrequency", "edtWaveFileName", "edtOther", "edtServerName",
+                             "edtUser", "edtPassword"}) {
+        SCOPED_TRACE(name);
+        auto* field = window.findChild<QLineEdit*>(QString::fromLatin1(name));
+        ASSERT_NE(field, nullptr);
+        window.PageControl->setCurrentWidget(field->parentWidget());
+        const QPoint inside = field->rect().center();
+        QContextMenuEvent click(QContextMenuEvent::Mouse, inside, field->mapToGlobal(inside));
+        QApplication::sendEvent(field, &click);
+        EXPECT_EQ(visibleMenus(), QStringList{u"POP3PopupMenu"_s});
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (qobject_cast<QMenu*>(widget))
+                widget->hide();
+    }
+}
+
 TEST(Menus, CheckEMailOfBothMenusStartsACheck)
 {
     for (const bool trayMenu : {true, false}) {
@@ -152,13 +184,63 @@ protected:
     }
 };
 
-TEST_F(Launch, AnEmptyOrMissingProgramStartsNothingButTheCheck)
+TEST_F(Launch, AnEmptyProgramStartsNothingAndShowsNothingButTheCheck)
 {
-    for (const QString& program : {QString(), u"/nonexistent/mailer"_s}) {
+    WindowHarness harness;
+    EXPECT_TRUE(launchStartsCheck(harness, QString()));
+    EXPECT_EQ(harness.boxes, QStringList{});
+}
+
+TEST_F(Launch, AProgramThatCannotRunShowsItsPathAndWhyAndTheCheckStillStarts)
+{
+    enum class Make
+    {
+        Nothing,
+        Folder,
+        File,
+    };
+    struct Case
+    {
+        const char* name;
+        Make make;
+        QByteArray content;
+        QFile::Permissions permissions;
+        const char* reason;
+    };
+    const QFile::Permissions runnable = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    const Case cases[] = {
+        {"missing", Make::Nothing, {}, {}, "the file does not exist"},
+        {"folder", Make::Folder, {}, {}, "it is a folder, not a program"},
+        {"notes", Make::File, "#!/bin/sh\n", QFile::ReadOwner | QFile::WriteOwner,
+         "the file is not executable (its permissions do not allow running it)"},
+        {"no-interpreter", Make::File, "#!/nonexistent/sh\n", runnable,
+         "it could not be started (execv: No such file or directory)"},
+    };
+    for (const Case& row : cases) {
+        SCOPED_TRACE(row.name);
         WindowHarness harness;
+        const QString program = harness.dirPath() + u'/' + QString::fromLatin1(row.name);
+        if (row.make == Make::Folder) {
+            ASSERT_TRUE(QDir().mkdir(program));
+        }
+        if (row.make == Make::File) {
+            QFile file(program);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(row.content);
+            file.close();
+            ASSERT_TRUE(file.setPermissions(row.permissions));
+        }
         EXPECT_TRUE(launchStartsCheck(harness, program));
-        EXPECT_EQ(harness.boxes, QStringList{});
+        EXPECT_EQ(harness.boxes,
+                  QStringList{u"Error|Unable to launch the mail program \""_s + program +
+                              u"\": "_s + QString::fromLatin1(row.reason) + u'.'});
     }
+
+    WindowHarness harness;
+    EXPECT_TRUE(launchStartsCheck(harness, u"nuv-no-such-mailer"_s));
+    EXPECT_EQ(harness.boxes, QStringList{u"Error|Unable to launch the mail program "
+                                         "\"nuv-no-such-mailer\": no program of that name is on "
+                                         "the search path (PATH)."_s});
 }
 
 TEST_F(Launch, APathWithBlanksRunsThatProgramWithTheMailArgument)

@@ -4,12 +4,17 @@
 
 #include "ModalAnswer.h"
 
+#include <QComboBox>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
+#include <QListView>
 #include <QMessageBox>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -107,6 +112,71 @@ TEST_F(OpenFileDialog, NextUseStartsFromTheFilterChosenAtTheLastOk)
     EXPECT_FALSE(dialog.Execute());
     EXPECT_EQ(startedOn, programs.nameFilters[2]);
     EXPECT_EQ(dialog.FilterIndex(), 3);
+}
+
+// The names the dialog's list shows in its folder, once they are the expected ones or two
+// seconds have passed: the file model reads the folder in a thread of its own and sorts it
+// later.
+QStringList listedNames(QFileDialog& shown, const QStringList& expected)
+{
+    auto* view = shown.findChild<QListView*>(QStringLiteral("listView"));
+    if (!view)
+        return {};
+    QStringList names;
+    for (int wait = 0; wait < 200; ++wait) {
+        names.clear();
+        const QModelIndex folder = view->rootIndex();
+        for (int row = 0; row < view->model()->rowCount(folder); ++row)
+            names << view->model()->index(row, 0, folder).data().toString();
+        if (names == expected)
+            break;
+        QEventLoop loop;
+        QTimer::singleShot(10, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+    return names;
+}
+
+TEST_F(OpenFileDialog, TheProgramsEntryListsFoldersAndRunnableFilesOnly)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    ASSERT_TRUE(QDir(folder.path()).mkdir("tools"));
+    for (const char* name : {"mailer", "notes.txt"}) {
+        QFile file(folder.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    }
+    ASSERT_TRUE(QFile::setPermissions(folder.filePath("mailer"),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QStringList programs{"Programs (*)", "All files (*)"};
+
+    // Folders first, as the file model sorts them.
+    const QStringList everything{"tools", "mailer", "notes.txt"};
+
+    for (const int programsEntry : {1, 0}) {
+        SCOPED_TRACE(programsEntry);
+        prepare("Programs (*)|*|All files (*)|*", "");
+        dialog.setProgramsFilterIndex(programsEntry);
+        const QStringList first = programsEntry ? QStringList{"tools", "mailer"} : everything;
+        QStringList shownFirst;
+        QStringList shownForAll;
+        nuv::OpenFileDialog::setAnswerer([&](QFileDialog& shown) -> std::optional<QString> {
+            EXPECT_EQ(shown.nameFilters(), programs);
+            shown.setDirectory(folder.path());
+            shownFirst = listedNames(shown, first);
+            // Chosen as a user does, in the list of filters.
+            auto* filters = shown.findChild<QComboBox*>("fileTypeCombo");
+            EXPECT_NE(filters, nullptr);
+            if (filters)
+                QTest::keyClick(filters, Qt::Key_Down);
+            EXPECT_EQ(shown.selectedNameFilter(), programs[1]);
+            shownForAll = listedNames(shown, everything);
+            return std::nullopt;
+        });
+        EXPECT_FALSE(dialog.Execute());
+        EXPECT_EQ(shownFirst, first);
+        EXPECT_EQ(shownForAll, everything);
+    }
 }
 
 // The real dialog, answered as a user would by typing a name and pressing Open.

@@ -1,7 +1,11 @@
 #include "WindowHarness.h"
 
+#include <QApplication>
 #include <QFile>
 #include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTimer>
 #include <gtest/gtest.h>
 
 using namespace nuv;
@@ -108,17 +112,56 @@ TEST(OptionPages, BrowsingForTheMailProgramChangesTheLaunchedProgramAtOnce)
 
     window.btnBrowseOtherClick(window.btnBrowseOther);
     EXPECT_EQ(window.MailApplication, u"e:whatever.exe"_s);
-    EXPECT_EQ(filters, (QStringList{u"Executable File (*.exe)"_s, u"Batch File (*.bat)"_s,
-                                    u"Command File (*.cmd)"_s}));
-    EXPECT_EQ(suffix, u"exe"_s);
+    EXPECT_EQ(filters, (QStringList{u"Programs (*)"_s, u"All files (*)"_s}));
+    EXPECT_EQ(suffix, QString());
 
-    answer = u"/usr/bin/mailer.exe"_s;
+    answer = u"/usr/bin/mailer"_s;
     window.btnBrowseOtherClick(window.btnBrowseOther);
-    EXPECT_EQ(window.edtOther->text(), u"/usr/bin/mailer.exe"_s);
-    EXPECT_EQ(window.MailApplication, u"/usr/bin/mailer.exe"_s);
+    EXPECT_EQ(window.edtOther->text(), u"/usr/bin/mailer"_s);
+    EXPECT_EQ(window.MailApplication, u"/usr/bin/mailer"_s);
     OpenFileDialog::setAnswerer({});
 
     // A typed program takes effect only at the next write of the settings.
     window.edtOther->setText(u"/usr/bin/typed"_s);
-    EXPECT_EQ(window.MailApplication, u"/usr/bin/mailer.exe"_s);
+    EXPECT_EQ(window.MailApplication, u"/usr/bin/mailer"_s);
+}
+
+TEST(OptionPages, AProgramPathTypedWithoutExtensionIsTakenAsItIs)
+{
+    WindowHarness harness;
+    TfrmPOP3& window = harness.start();
+    const QString program = harness.dirPath() + u"/mailer"_s;
+    QFile file(program);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    ASSERT_TRUE(file.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+
+    // The real dialog, typed into as a user does; a warning that it refused the name is
+    // answered and the dialog cancelled, so that a refusal fails the test instead of hanging.
+    bool refused = false;
+    QTimer answer;
+    QObject::connect(&answer, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (auto* warning = qobject_cast<QMessageBox*>(modal)) {
+            refused = true;
+            warning->accept();
+        } else if (auto* shown = qobject_cast<QFileDialog*>(modal)) {
+            if (refused) {
+                shown->reject();
+                return;
+            }
+            auto* name = shown->findChild<QLineEdit*>(u"fileNameEdit"_s);
+            ASSERT_NE(name, nullptr);
+            name->setText(program);
+            // QFileDialog hides accept as protected.
+            QMetaObject::invokeMethod(static_cast<QDialog*>(shown), &QDialog::accept,
+                                      Qt::QueuedConnection);
+        }
+    });
+    answer.start(10);
+    window.btnBrowseOtherClick(window.btnBrowseOther);
+
+    EXPECT_FALSE(refused);
+    EXPECT_EQ(window.edtOther->text(), program);
+    EXPECT_EQ(window.MailApplication, program);
 }
