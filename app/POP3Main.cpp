@@ -1,6 +1,7 @@
 #include "app/POP3Main.h"
 
 #include "platform/core/Guard.h"
+#include "platform/dialogs/DialogOwner.h"
 #include "platform/ini/AtomicReplace.h"
 #include "platform/ini/IniFile.h"
 #include "platform/protect/KeyFileStore.h"
@@ -23,6 +24,8 @@ TfrmPOP3::TfrmPOP3(std::unique_ptr<pop3::Ipopct> client, const QString& settings
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 
+    // Message boxes and the password prompt block this window while open, start-up's too.
+    setDialogOwner(this);
     POP1 = m_client.get();
     Timer1 = new Timer(true, 1000, this);
     tmrImage = new Timer(false, 1000, this);

@@ -1,5 +1,6 @@
 #include "app/POP3Main.h"
 
+#include "platform/core/ApplicationTitle.h"
 #include "platform/dialogs/MessageBox.h"
 
 #include <QLocale>
@@ -76,6 +77,22 @@ void TfrmPOP3::POP1StateChanged(QObject*, short State)
         break;
     case pop3::StateDisconnected:
         POP3StatusBar->showMessage(QStringLiteral("Disconnected"));
+        // The client ends a failed session itself, so nothing else would take the checking
+        // caption and icon away before the next check. A blinking icon would say mail is
+        // waiting, so the animation stops too.
+        if (!ErrorFlag)
+            break;
+        tmrImage->setEnabled(false);
+        imgAnimate->setPicture(imgIcon1->Picture());
+        m_tray.setNeedsAttention(false);
+        if (popTaskDisable->isChecked()) {
+            setWindowTitle(QStringLiteral("Nuv Disabled"));
+            UpdateTrayIcon("ICON3");
+            break;
+        }
+        setApplicationTitle(QStringLiteral("eMail check failed"));
+        setWindowTitle(applicationTitle());
+        UpdateTrayIcon("ICON1");
         break;
     default:
         break;

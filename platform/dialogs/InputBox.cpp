@@ -1,9 +1,9 @@
 #include "platform/dialogs/InputBox.h"
 
-#include <QCursor>
-#include <QGuiApplication>
+#include "platform/dialogs/DialogOwner.h"
+#include "platform/dialogs/ScreenCentred.h"
+
 #include <QInputDialog>
-#include <QScreen>
 
 namespace nuv {
 
@@ -13,22 +13,6 @@ InputBoxAnswerer& answerer()
     static InputBoxAnswerer value;
     return value;
 }
-
-// Centred once its size is final, that is when it is shown: Qt's own placement runs
-// before the box has grown to its contents.
-class CentredInputDialog : public QInputDialog
-{
-protected:
-    void showEvent(QShowEvent* event) override
-    {
-        QInputDialog::showEvent(event);
-        const QScreen* screen = QGuiApplication::screenAt(QCursor::pos());
-        if (!screen)
-            screen = QGuiApplication::primaryScreen();
-        if (screen)
-            move(screen->availableGeometry().center() - rect().center());
-    }
-};
 } // namespace
 
 void setInputBoxAnswerer(InputBoxAnswerer newAnswerer)
@@ -41,8 +25,7 @@ QString InputBox(const QString& caption, const QString& prompt)
     if (answerer())
         return answerer()(caption, prompt).value_or(QString());
 
-    // No parent: the box is a top-level window of its own, like the message boxes.
-    CentredInputDialog box;
+    ScreenCentred<QInputDialog> box(dialogOwner());
     box.setWindowTitle(caption);
     box.setLabelText(prompt);
     box.setInputMode(QInputDialog::TextInput);
@@ -50,8 +33,7 @@ QString InputBox(const QString& caption, const QString& prompt)
     box.setTextValue(QString());
     // Styles draw their own mask character (often a bullet); the prompt shows "*".
     box.setStyleSheet(QStringLiteral("QLineEdit { lineedit-password-character: 42; }"));
-    // Modal to no window: the tray icon and the timers stay live while the prompt is open.
-    box.setWindowModality(Qt::WindowModal);
+    blockOwnerWhileOpen(box);
     return box.exec() == QDialog::Accepted ? box.textValue() : QString();
 }
 

@@ -8,7 +8,8 @@ namespace nuv {
 
 // The single-line input box used for the password prompt: the caption, the prompt, an
 // entry that starts empty and shows "*" for every character, OK and Cancel; centred on
-// the screen, modal with a nested event loop. Returns the text on OK, "" on Cancel.
+// the screen, blocking the dialog owner's window, with a nested event loop. Returns the
+// text on OK, "" on Cancel.
 QString InputBox(const QString& caption, const QString& prompt);
 
 // Test seam: while set, InputBox asks the answerer instead of showing a box. It returns

@@ -1,8 +1,13 @@
 #include "platform/dialogs/MessageBox.h"
 
 #include "platform/dialogs/BoxText.h"
+#include "platform/dialogs/DialogOwner.h"
+#include "platform/dialogs/ScreenCentred.h"
 
 #include <QMessageBox>
+#include <QScopeGuard>
+#include <set>
+#include <utility>
 
 namespace nuv {
 
@@ -10,6 +15,13 @@ namespace {
 ErrorBoxRecorder& recorder()
 {
     static ErrorBoxRecorder value;
+    return value;
+}
+
+// Title and text of every box open now.
+std::set<std::pair<QString, QString>>& openBoxes()
+{
+    static std::set<std::pair<QString, QString>> value;
     return value;
 }
 } // namespace
@@ -28,12 +40,16 @@ void showErrorBox(const QString& title, const QString& text)
         recorder()(title, shown);
         return;
     }
-    // No parent: like the original boxes, each is a top-level window of its own.
-    QMessageBox box(QMessageBox::Critical, title, shown, QMessageBox::Ok);
+    // A box that says what one still open says adds nothing: a server that stays
+    // unreachable would otherwise stack up one box per check.
+    const auto [open, added] = openBoxes().emplace(title, shown);
+    if (!added)
+        return;
+    const auto closed = qScopeGuard([open = open] { openBoxes().erase(open); });
+    ScreenCentred<QMessageBox> box(QMessageBox::Critical, title, shown, QMessageBox::Ok,
+                                   dialogOwner());
     box.setTextFormat(Qt::PlainText);
-    // Modal to no window: exec() still waits in a nested loop, but the tray icon, its menu
-    // and the main window take clicks while the box is open.
-    box.setWindowModality(Qt::WindowModal);
+    blockOwnerWhileOpen(box);
     box.exec();
 }
 

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QStringList>
 #include <QTimer>
 #include <functional>
 
@@ -19,3 +22,25 @@ template <typename Box> void answerNextModal(std::function<void(Box*)> answer)
     });
     poll->start();
 }
+
+// While it lives, closes every message box but the kept one as soon as it is open, noting
+// "title|text" of each: a box that should not have opened fails the test instead of
+// waiting for an answer.
+class MessageBoxCloser
+{
+public:
+    MessageBoxCloser(const QWidget* kept, QStringList& opened)
+    {
+        QObject::connect(&m_poll, &QTimer::timeout, [kept, &opened] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (box && box != kept && box->isVisible()) {
+                opened << box->windowTitle() + u'|' + box->text();
+                box->button(QMessageBox::Ok)->click();
+            }
+        });
+        m_poll.start(10);
+    }
+
+private:
+    QTimer m_poll;
+};
