@@ -1,6 +1,8 @@
 #include "platform/dialogs/TrustQuestion.h"
 
 #include "platform/dialogs/BoxText.h"
+#include "platform/dialogs/DialogOwner.h"
+#include "platform/dialogs/ScreenCentred.h"
 
 #include <QCryptographicHash>
 #include <QMessageBox>
@@ -66,14 +68,14 @@ bool askToTrustCertificate(const QString& server, const QSslCertificate& certifi
     if (answerer())
         return answerer()(question, details);
     // One plain-text label: an informative text would be shown as markup where it looks like it.
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Certificate"),
-                    question + QStringLiteral("\n\n") + details,
-                    QMessageBox::Yes | QMessageBox::No);
+    ScreenCentred<QMessageBox> box(QMessageBox::Question, QStringLiteral("Certificate"),
+                                   question + QStringLiteral("\n\n") + details,
+                                   QMessageBox::Yes | QMessageBox::No, dialogOwner());
     box.setTextFormat(Qt::PlainText);
     box.setDefaultButton(QMessageBox::No);
     box.setEscapeButton(QMessageBox::No);
-    // As the error box: modal to no window, so the tray and the timers stay live.
-    box.setWindowModality(Qt::WindowModal);
+    // As the error box: the main window takes no input meanwhile, the tray and the timers do.
+    blockOwnerWhileOpen(box);
     return box.exec() == QMessageBox::Yes;
 }
 

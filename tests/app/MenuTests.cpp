@@ -7,6 +7,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTimer>
 #include <gtest/gtest.h>
 
@@ -87,7 +88,7 @@ TEST(Menus, WindowOptionsAndAboutOnlySelectTheirPage)
     EXPECT_FALSE(window.isVisible());
 }
 
-TEST(Menus, ARightClickOnATextFieldOpensTheWindowMenu)
+TEST(Menus, ARightClickOnATextFieldOrTheListsScrollBarsOpensTheWindowMenu)
 {
     WindowHarness harness;
     TfrmPOP3& window = harness.start();
@@ -110,6 +111,32 @@ TEST(Menus, ARightClickOnATextFieldOpensTheWindowMenu)
         QContextMenuEvent click(QContextMenuEvent::Mouse, inside, field->mapToGlobal(inside));
         QApplication::sendEvent(field, &click);
         EXPECT_EQ(visibleMenus(), QStringList{u"POP3PopupMenu"_s});
+        for (QWidget* widget : QApplication::topLevelWidgets())
+            if (qobject_cast<QMenu*>(widget))
+                widget->hide();
+    }
+    // So do the header list's scroll bars. A scroll bar's own menu may open and close
+    // within the click, so every menu that is shown is noted.
+    struct ShownMenus : QObject
+    {
+        QStringList names;
+        bool eventFilter(QObject* watched, QEvent* event) override
+        {
+            if (event->type() == QEvent::Show && qobject_cast<QMenu*>(watched))
+                names << watched->objectName();
+            return false;
+        }
+    } shown;
+    QApplication::instance()->installEventFilter(&shown);
+    window.PageControl->setCurrentWidget(window.tabHeaders);
+    for (QScrollBar* bar :
+         {window.lstHeaders->horizontalScrollBar(), window.lstHeaders->verticalScrollBar()}) {
+        SCOPED_TRACE(bar->orientation() == Qt::Horizontal ? "horizontal" : "vertical");
+        const QPoint inside = bar->rect().center();
+        QContextMenuEvent click(QContextMenuEvent::Mouse, inside, bar->mapToGlobal(inside));
+        shown.names.clear();
+        QApplication::sendEvent(bar, &click);
+        EXPECT_EQ(shown.names, QStringList{u"POP3PopupMenu"_s});
         for (QWidget* widget : QApplication::topLevelWidgets())
             if (qobject_cast<QMenu*>(widget))
                 widget->hide();
