@@ -10,6 +10,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -209,7 +210,9 @@ TEST(ListBox, KeysMoveTheCurrentLineAndScrollByWholeLines)
     settle();
     list->setCurrentRow(0);
     for (const auto& step : steps) {
-        SCOPED_TRACE(QTest::toString(step.key));
+        // QTest::toString hands over a new[] array.
+        const std::unique_ptr<char[]> keyName(QTest::toString(step.key));
+        SCOPED_TRACE(keyName.get());
         QTest::keyClick(list, step.key);
         EXPECT_EQ(list->currentRow(), step.current);
         EXPECT_EQ(list->selectedItems(), QList<QListWidgetItem*>{list->item(step.current)});
