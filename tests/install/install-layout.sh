@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # A per-user install into a prefix with blanks and shell characters in its path: the
-# program, launcher, icons and desktop entry where the desktop looks for them, and the
-# autostart entry written on request, by the launcher and by the install itself.
+# program, launcher, icons, manual page and desktop entry where the desktop and man look
+# for them, and the autostart entry written on request, by the launcher and by the install
+# itself.
 #   install-layout.sh BUILD_DIR
 set -euo pipefail
 build=$1
@@ -22,6 +23,10 @@ assert d[:8] == b"\x89PNG\r\n\x1a\n"; print("%dx%d" % struct.unpack(">II", d[16:
         fail "the $size px icon is no PNG"
     [ "$actual" = "${size}x$size" ] || fail "the $size px icon is $actual"
 done
+
+# man looks for pages beside each directory on PATH, so putting bin/ there is enough.
+page=$(env -u MANPATH PATH="$prefix/bin:$PATH" man -w nuv 2>&1) || true
+[ "$page" = "$prefix/share/man/man1/nuv.1.gz" ] || fail "man nuv finds [$page], not the installed page"
 
 entry=$prefix/share/applications/nuv.desktop
 [ -f "$entry" ] || fail "no desktop entry"
@@ -69,4 +74,4 @@ export XDG_CONFIG_HOME="$work/config at install"
 cmake -DNUV_AUTOSTART=ON -DCMAKE_INSTALL_PREFIX="$prefix" -P "$build/cmake_install.cmake" \
     >"$work/install.log" 2>&1 || fail "the install with NUV_AUTOSTART=ON failed: $(cat "$work/install.log")"
 cmp -s "$entry" "$XDG_CONFIG_HOME/autostart/nuv.desktop" || fail "NUV_AUTOSTART=ON wrote no autostart entry"
-echo "PASS: layout, icons, desktop entry, autostart"
+echo "PASS: layout, icons, manual page, desktop entry, autostart"
