@@ -1,17 +1,21 @@
 #!/usr/bin/env bash
 # Compares a full check through TPOP (nuv_bench_pop3) with curl, Python's poplib and the
 # minimal reader on the same private Dovecot mailboxes, in one run: 1,000 messages of 10 KB
-# and one message of 50 MB, plain text and TLS, each fetched whole (RETR) and as headers only
-# (TOP n 0, which Nuv's client uses wherever the server offers it). Prints the median wall time
-# of each client as its user waits for it (for TPOP, which lives in the running program, and the
-# minimal reader: the check; for curl and poplib, started for each check and fetching whole
-# messages: the whole process; TPOP's whole process and its next check in the same process
-# beside it) and the ratios; the bytes read from the server for one check, counted by a relay;
+# and one message of 50 MB (every 50th body line starting with a dot), plain text and TLS,
+# each fetched whole (RETR) and as headers only (TOP n 0, which Nuv's client uses wherever the
+# server offers it). Prints the median wall time of every contender over its whole process,
+# and over the check (from before the connection to the answer to QUIT) for those that time
+# it themselves (TPOP, its next check in the same process, poplib and the minimal reader), and
+# the ratios on each span; the bytes read from the server for one check, counted by a relay;
 # the check times through a relay held to 1 MB/s; and TPOP's peak memory for a 1 KB and a
-# 50 MB message.
+# 50 MB message. Every run of every contender is held to the server's log of what it sent:
+# a contender sent other messages or bytes than the others in the same case stops the run
+# with an error.
 #
 #   bench/pop3/run.sh [BUILD_DIR]     BUILD_DIR holds bench/pop3/nuv_bench_pop3 (default: build)
 #   NUV_BENCH_RUNS=N                  runs per client and case (default 7)
+#   NUV_BENCH_SHORT=curl|poplib       that contender fetches one message fewer, which the
+#                                     byte check must refuse
 set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
