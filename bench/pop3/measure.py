@@ -219,11 +219,13 @@ def side_by_side():
 
 def bytes_on_the_wire():
     """Bytes read from the server (and sent to it) for one check, counted on the way by a
-    relay; with TLS they are the bytes on the wire, records and handshake included."""
+    relay; with TLS they are the bytes on the wire, records and handshake included, and the
+    records the server sent are counted too."""
     print()
     print("KB read from the server (sent to it) for one check")
     print("%-14s %-6s %18s %18s %18s %18s" % ("mailbox", "link", "nuv RETR", "nuv TOP",
                                               "minimal RETR", "minimal TOP"))
+    records = []
     for label, (user, password) in mailboxes.items():
         for tls in (False, True):
             relay = Relay(*target(tls))
@@ -233,10 +235,15 @@ def bytes_on_the_wire():
                     checked("%s by %s" % (label, fetch), name,
                             commands(user, password, tls, count_of(label), fetch,
                                      relay.port)[name], user, count_of(label))
-                    down, up = relay.take_counts()
+                    down, up, sent = relay.take_counts()
                     cells.append("%s (%s)" % (kilobytes(down), kilobytes(up)))
+                    if tls and name == "nuv" and fetch == "RETR":
+                        records.append((label, sent, down))
             relay.close()
             print("%-14s %-6s %18s %18s %18s %18s" % ((label, link(tls)) + tuple(cells)))
+    for label, sent, down in records:
+        print("%s by RETR over TLS: the server sent %d records, %.0f bytes each on average" % (
+            label, sent, down / sent))
 
 
 def slow_link():

@@ -1,5 +1,6 @@
-"""A TCP relay for the POP3 benchmark: counts the bytes each way and can hold the link to a
-rate, as a slow line would. It runs in a thread of the measuring script."""
+"""A TCP relay for the POP3 benchmark: counts the bytes each way (and, for TLS, the records the
+server sent) and can hold the link to a rate, as a slow line would. It runs in a thread of the
+measuring script."""
 import asyncio
 import threading
 import time
@@ -26,9 +27,36 @@ class _Rate:
             await asyncio.sleep(self.free_at - now)
 
 
+class _Records:
+    """Counts the TLS records of one direction from their 5-byte headers, which may be split
+    between chunks."""
+
+    def __init__(self):
+        self.count = 0
+        self._header = b""
+        self._skip = 0  # bytes of the current record still to come
+
+    def feed(self, chunk):
+        at = 0
+        while at < len(chunk):
+            if self._skip:
+                step = min(self._skip, len(chunk) - at)
+                self._skip -= step
+                at += step
+                continue
+            need = 5 - len(self._header)
+            self._header += chunk[at:at + need]
+            at += need
+            if len(self._header) == 5:
+                self._skip = int.from_bytes(self._header[3:5], "big")
+                self._header = b""
+                self.count += 1
+
+
 class Relay:
     """Listens on 127.0.0.1 (port chosen free) and forwards every connection to target.
-    Per connection, `down` counts the bytes read from the server, `up` those sent to it."""
+    `down` counts the bytes read from the server, `up` those sent to it, `records` the TLS
+    records read from the server (meaningful on a TLS link only)."""
 
     CHUNK = 16 * 1024
 
@@ -37,6 +65,7 @@ class Relay:
         self.bytes_per_s = bytes_per_s
         self.down = 0
         self.up = 0
+        self.records = 0
         self._lock = threading.Lock()
         self._loop = asyncio.new_event_loop()
         ready = threading.Event()
@@ -45,10 +74,11 @@ class Relay:
         ready.wait()
 
     def take_counts(self):
-        """The bytes each way since the last call: (down, up)."""
+        """The bytes each way and the server's records since the last call: (down, up,
+        records)."""
         with self._lock:
-            counts = (self.down, self.up)
-            self.down = self.up = 0
+            counts = (self.down, self.up, self.records)
+            self.down = self.up = self.records = 0
         return counts
 
     def close(self):
@@ -67,10 +97,11 @@ class Relay:
     async def _serve(self, client_reader, client_writer):
         server_reader, server_writer = await asyncio.open_connection(*self.target)
         await asyncio.gather(
-            self._pump(server_reader, client_writer, _Rate(self.bytes_per_s, self.CHUNK), "down"),
+            self._pump(server_reader, client_writer, _Rate(self.bytes_per_s, self.CHUNK), "down",
+                       _Records()),
             self._pump(client_reader, server_writer, _Rate(self.bytes_per_s, self.CHUNK), "up"))
 
-    async def _pump(self, reader, writer, rate, direction):
+    async def _pump(self, reader, writer, rate, direction, records=None):
         try:
             while True:
                 chunk = await reader.read(self.CHUNK)
@@ -79,6 +110,10 @@ class Relay:
                 await rate.wait(len(chunk))
                 with self._lock:
                     setattr(self, direction, getattr(self, direction) + len(chunk))
+                    if records is not None:
+                        before = records.count
+                        records.feed(chunk)
+                        self.records += records.count - before
                 writer.write(chunk)
                 await writer.drain()
         except ConnectionError:
