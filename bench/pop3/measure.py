@@ -63,8 +63,7 @@ pop.capa()
 pop.user(user)
 pop.pass_(password)
 count = pop.stat()[0] - int(fewer)
-if fetch == "TOP":
-    pop.uidl()
+pop.uidl()
 for i in range(1, count + 1):
     if fetch == "TOP":
         pop.top(i, 0)
@@ -165,11 +164,11 @@ def kilobytes(count):
 
 
 def seconds(value):
-    return "%.3f" % value if value is not None else "-"
+    return "%.3f" % value
 
 
 def ratio(top, bottom):
-    return "%.2f" % (top / bottom) if top is not None and bottom else "-"
+    return "%.2f" % (top / bottom)
 
 
 def side_by_side():
