@@ -66,6 +66,7 @@ class Relay:
         self.down = 0
         self.up = 0
         self.records = 0
+        self._connections = set()
         self._lock = threading.Lock()
         self._loop = asyncio.new_event_loop()
         ready = threading.Event()
@@ -82,9 +83,19 @@ class Relay:
         return counts
 
     def close(self):
-        self._loop.call_soon_threadsafe(self._server.close)
+        """Stops listening, lets the connections under way end (each when both sides have
+        closed, or is cut after 10 s) and stops the relay's thread."""
+        asyncio.run_coroutine_threadsafe(self._shut_down(), self._loop).result()
         self._loop.call_soon_threadsafe(self._loop.stop)
         self._thread.join()
+        self._loop.close()
+
+    async def _shut_down(self):
+        self._server.close()
+        if self._connections:
+            _, cut = await asyncio.wait(self._connections, timeout=10)
+            for connection in cut:
+                connection.cancel()
 
     def _run(self, ready):
         asyncio.set_event_loop(self._loop)
@@ -95,11 +106,17 @@ class Relay:
         self._loop.run_forever()
 
     async def _serve(self, client_reader, client_writer):
-        server_reader, server_writer = await asyncio.open_connection(*self.target)
-        await asyncio.gather(
-            self._pump(server_reader, client_writer, _Rate(self.bytes_per_s, self.CHUNK), "down",
-                       _Records()),
-            self._pump(client_reader, server_writer, _Rate(self.bytes_per_s, self.CHUNK), "up"))
+        connection = asyncio.current_task()
+        self._connections.add(connection)
+        try:
+            server_reader, server_writer = await asyncio.open_connection(*self.target)
+            await asyncio.gather(
+                self._pump(server_reader, client_writer, _Rate(self.bytes_per_s, self.CHUNK),
+                           "down", _Records()),
+                self._pump(client_reader, server_writer, _Rate(self.bytes_per_s, self.CHUNK),
+                           "up"))
+        finally:
+            self._connections.discard(connection)
 
     async def _pump(self, reader, writer, rate, direction, records=None):
         try:
