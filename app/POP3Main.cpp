@@ -116,4 +116,20 @@ void TfrmPOP3::contextMenuEvent(QContextMenuEvent* event)
     POP3PopupMenu->popup(event->globalPos());
 }
 
+void TfrmPOP3::showEvent(QShowEvent* event)
+{
+    // Laid out and styled only now, the pages show the colour the blue must stand out from.
+    colourBlueLabels();
+    QWidget::showEvent(event);
+}
+
+void TfrmPOP3::changeEvent(QEvent* event)
+{
+    // The desktop may switch between a light and a dark theme while the program runs.
+    if (isVisible() &&
+        (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange))
+        colourBlueLabels();
+    QWidget::changeEvent(event);
+}
+
 } // namespace nuv

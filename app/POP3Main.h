@@ -135,9 +135,13 @@ public:
 protected:
     void closeEvent(QCloseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void createMenus();
+    // The headings of the option pages in a blue that reads on the page's colour.
+    void colourBlueLabels();
     void connectHandlers();
     void forceDisabledState(QObject* Sender);
     void showOnPage(QWidget* page);

@@ -1,6 +1,7 @@
 #include "app/POP3Main.h"
 
 #include "notify/CreditsRoll.h"
+#include "notify/PageColour.h"
 #include "notify/WaitWithMessages.h"
 
 #include <QFontMetrics>
@@ -8,21 +9,6 @@
 #include <QPainter>
 
 namespace nuv {
-
-namespace {
-
-// The colour the page shows behind the box. The style draws the page control's pane itself,
-// often lighter than the palette's window colour, so it is read from the pane as drawn.
-QColor pageColourBehind(QWidget* pageControl, const QWidget* box)
-{
-    QImage pixel(1, 1, QImage::Format_RGB32);
-    const QPoint at = box->mapTo(pageControl, box->rect().center());
-    pageControl->render(&pixel, QPoint(), QRegion(at.x(), at.y(), 1, 1),
-                        QWidget::DrawWindowBackground);
-    return pixel.pixelColor(0, 0);
-}
-
-} // namespace
 
 void TfrmPOP3::imgIcon1MouseDown(QObject*, Qt::MouseButton Button, Qt::KeyboardModifiers Shift, int,
                                  int)

@@ -1,5 +1,8 @@
 #include "app/POP3Main.h"
 
+#include "notify/PageColour.h"
+#include "notify/ReadableBlue.h"
+
 namespace nuv {
 
 void TfrmPOP3::chkPlaySoundClick(QObject*)
@@ -57,6 +60,17 @@ void TfrmPOP3::btnBrowseOtherClick(QObject*)
     if (OpenWaveFileDialog.Execute()) {
         edtOther->setText(OpenWaveFileDialog.FileName());
         MailApplication = edtOther->text();
+    }
+}
+
+void TfrmPOP3::colourBlueLabels()
+{
+    for (QLabel* label : {Label1, Label3, Label4, Label5}) {
+        const QColor blue = readableBlue(pageColourBehind(PageControl, label));
+        QPalette palette = label->palette();
+        palette.setColor(QPalette::Active, QPalette::WindowText, blue);
+        palette.setColor(QPalette::Inactive, QPalette::WindowText, blue);
+        label->setPalette(palette);
     }
 }
 
