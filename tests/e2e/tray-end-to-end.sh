@@ -137,9 +137,22 @@ nuv_pid=$!
 poll 20 icon_box "$work/tray-empty.png" "$tray_class" || fail "no icon in the tray"
 poll 20 at_least_sessions 1 || fail "the start-up check did not reach the server"
 
+# A StatusNotifierItem host reads the item's menu by itself after drawing the icon, and a press
+# that reaches it before the items opens an empty menu that stays empty: as a person would, the
+# test closes that one and presses again, for a while, so that a menu that never fills fails.
+some_menu() { menu_window "$menu_class" >/dev/null || empty_menu_window "$menu_class" >/dev/null; }
+no_empty_menu() { ! empty_menu_window "$menu_class" >/dev/null; }
 open_tray_menu() {
+    local deadline=$((SECONDS + 20))
     xdotool mousemove "$icon_x" "$icon_y" click 3
-    poll 10 menu_window "$menu_class" >/dev/null || fail "a right press on the icon opened no tray menu"
+    while poll 10 some_menu && ! menu_window "$menu_class" >/dev/null; do
+        [ "$SECONDS" -lt "$deadline" ] || fail "every right press on the icon opened an empty tray menu"
+        echo "the host opened an empty tray menu: closing it and pressing the icon again"
+        xdotool key Escape
+        poll 10 no_empty_menu || fail "Escape did not close the empty tray menu"
+        xdotool mousemove "$icon_x" "$icon_y" click 3
+    done
+    menu_window "$menu_class" >/dev/null || fail "a right press on the icon opened no tray menu"
     # One menu only: the host's own on a StatusNotifierItem tray, none of the program's.
     if [ "$kind" = sni ] && menu_window nuv >/dev/null; then
         fail "the program opened a menu beside the host's"

@@ -90,6 +90,19 @@ menu_window() {
     return 1
 }
 
+# empty_menu_window CLASS: a popup menu of CLASS too short to be the tray menu, as its id: what
+# a tray host shows when it pops up a menu whose items it has not read yet.
+empty_menu_window() {
+    local window type
+    for window in $(xdotool search --onlyvisible --class "^$1\$" 2>/dev/null); do
+        type=$(xprop -id "$window" _NET_WM_WINDOW_TYPE 2>/dev/null) || continue
+        [[ $type == *_NET_WM_WINDOW_TYPE_POPUP_MENU* ]] || continue
+        xwininfo -id "$window" 2>/dev/null | awk '/Height:/ {h=$NF} END {exit !(h && h <= 100)}' &&
+            echo "$window" && return 0
+    done
+    return 1
+}
+
 # The program's main window, once shown (its client area is 420 x 295): "id x y".
 main_window() {
     local window
