@@ -1,5 +1,6 @@
 #include "app/POP3Main.h"
 
+#include "app/WindowFonts.h"
 #include "platform/core/Guard.h"
 #include "platform/dialogs/DialogOwner.h"
 #include "platform/ini/AtomicReplace.h"
@@ -30,6 +31,7 @@ TfrmPOP3::TfrmPOP3(std::unique_ptr<pop3::Ipopct> client, const QString& settings
     Timer1 = new Timer(true, 1000, this);
     tmrImage = new Timer(false, 1000, this);
     OpenWaveFileDialog.setTitle(QStringLiteral("POP3: Open File"));
+    fitWindowFont(this);
     // Labels sized to their text take the width the fallback font needs.
     for (QLabel* label : {Label10, xLabel, yLabel, lblMessages})
         label->adjustSize();

@@ -3,8 +3,9 @@
 icon as PNG files for the desktop's icon theme.
 
 Each picture exists at 32 x 32 and 16 x 16 in the classic 16-colour palette with a
-transparent background; the program's icon also at 48 x 48. Every size is drawn with its
-own coordinates and sprites, because a scaled drawing turns to mush or to blocks.
+transparent background; the program's icon also at 48, 64 and 128 px and as an SVG drawing
+for the icon theme's scalable size. Every size is drawn with its own coordinates and sprites,
+because a scaled drawing turns to mush or to blocks.
 
 Usage: tools/draw-icons.py [output directory]   (default: resources/icons in this tree)
 """
@@ -158,6 +159,57 @@ def letter_slot_48():
     return c
 
 
+def letter_slot_large(size):
+    """The letter slot at a whole multiple of 32 px: outlines, bevels and the rim's chequer
+    grow by whole pixels, so the picture stays crisp."""
+    k = size // 32
+    line = k // 2 + k // 4  # 2 px at 64, 3 px at 128
+    c = Canvas(size)
+    top, bottom, right = 8 * k, 29 * k - 1, size - 1
+    c.fill(0, top, right, bottom, "l")
+    for i in range(line):
+        c.frame(i, top + i, right - i, bottom - i, "k")
+    a, b, r, d = line, top + line, right - line, bottom - line
+    c.fill(a, b, r, b + k - 1, "w")
+    c.fill(a, b, a + k - 1, d, "w")
+    c.fill(a + k, d - k + 1, r, d, "d")
+    c.fill(r - k + 1, b + k, r, d, "d")
+    x0, y0, x1, y1 = 3 * k, 13 * k, 29 * k - 1, 23 * k - 1
+    for i in range(line):
+        c.frame(x0 + i, y0 + i, x1 - i, y1 - i, "k")
+    c.pattern(x0 + line, y0 + line, x1 - line, y1 - line, ["Y", "d"], cell=k)
+    rim = 2 * k
+    c.pattern(x0 + line + rim, y0 + line + rim, x1 - line - rim, y1 - line - rim,
+              ["o", "k"], cell=2 * k)
+    return c
+
+
+def letter_slot_svg():
+    """The letter slot as a drawing on the 32-unit grid of its 32 px picture, for the icon
+    theme's scalable size."""
+    p = PALETTE
+
+    def chequer(name, a, b, cell):
+        return (f'<pattern id="{name}" width="{2 * cell}" height="{2 * cell}" '
+                f'patternUnits="userSpaceOnUse">'
+                f'<rect width="{2 * cell}" height="{2 * cell}" fill="{p[a]}"/>'
+                f'<rect width="{cell}" height="{cell}" fill="{p[b]}"/>'
+                f'<rect x="{cell}" y="{cell}" width="{cell}" height="{cell}" fill="{p[b]}"/>'
+                f'</pattern>')
+
+    parts = [
+        '<svg xmlns="http://www.w3.org/2000/svg" width="32" height="32" viewBox="0 0 32 32">',
+        f'<defs>{chequer("rim", "Y", "d", 0.5)}{chequer("opening", "o", "k", 1)}</defs>',
+        f'<rect x="0.5" y="8.5" width="31" height="20" fill="{p["l"]}" stroke="{p["k"]}"/>',
+        f'<path d="M1.5 27V9.5H31" fill="none" stroke="{p["w"]}"/>',
+        f'<path d="M2 27.5H30.5V10" fill="none" stroke="{p["d"]}"/>',
+        f'<rect x="3.5" y="13.5" width="25" height="9" fill="url(#rim)" stroke="{p["k"]}"/>',
+        '<rect x="6" y="16" width="20" height="4" fill="url(#opening)"/>',
+        "</svg>",
+    ]
+    return "\n".join(parts) + "\n"
+
+
 # Envelopes, seen from the flap side: a white sheet in a black outline with the flap's
 # V in grey and a red stamp in the top right corner.
 
@@ -297,7 +349,8 @@ ICONS = {
 
 
 # The program's icon in the desktop's icon theme, at the sizes the theme asks for.
-THEME_ICON = ("MAINICON", (letter_slot_16, letter_slot_32, letter_slot_48))
+THEME_ICON = ("MAINICON", (letter_slot_16, letter_slot_32, letter_slot_48,
+                           lambda: letter_slot_large(64), lambda: letter_slot_large(128)))
 
 
 def to_xpm(name, canvas):
@@ -349,6 +402,8 @@ def main():
         file_name = f"{name}-{canvas.size}.png"
         (out / file_name).write_bytes(to_png(canvas))
         print(out / file_name)
+    (out / f"{name}.svg").write_text(letter_slot_svg())
+    print(out / f"{name}.svg")
 
 
 if __name__ == "__main__":

@@ -6,12 +6,17 @@
 #   tray-menu.png       the tray with its menu open
 #   page-0-headers.png  the window on each page, the Headers page with the lines of the check
 #   page-1-notify.png  page-2-applications.png  page-3-serverinfo.png  page-4-about.png
-# Usage: tools/screenshots.sh OUTPUT_DIR [BUILD_DIR]
+# Usage: tools/screenshots.sh OUTPUT_DIR [BUILD_DIR [SUFFIX]]
 # BUILD_DIR (default: build) is a configured build tree; nuv and nuv_show_layout are built in it.
+# SUFFIX goes before ".png" in every name. The program runs at a whole QT_SCALE_FACTOR and in
+# QT_STYLE_OVERRIDE's style where these are set, for instance:
+#   QT_SCALE_FACTOR=2 tools/screenshots.sh docs/screenshots build -2x
+#   QT_STYLE_OVERRIDE=Adwaita-Dark tools/screenshots.sh docs/screenshots build -dark
 set -euo pipefail
 
-out=${1:?usage: $0 OUTPUT_DIR [BUILD_DIR]}
+out=${1:?usage: $0 OUTPUT_DIR [BUILD_DIR [SUFFIX]]}
 build=${2:-build}
+suffix=${3:-}
 root=$(cd "$(dirname "$0")/.." && pwd)
 support="$root/tests/support"
 # shellcheck source-path=SCRIPTDIR source=../tests/support/tray/desktop.sh
@@ -95,14 +100,14 @@ poll 20 checked || fail "the start-up check did not reach the server"
 # The pointer out of the way of tool tips and hover marks.
 xdotool mousemove 0 "$(($(xwininfo -root | awk '/Height:/ {print $2}') - 1))"
 poll 10 settled tray_geometry_line panel || fail "the tray did not come to rest"
-save "${tray_w}x${tray_h}+$tray_x+$tray_y" tray.png
+save "${tray_w}x${tray_h}+$tray_x+$tray_y" "tray$suffix.png"
 
 xdotool mousemove "$icon_x" "$icon_y" click 3
 poll 10 settled menu_window nuv || fail "a right press opened no menu"
 read -r _ menu_w menu_h menu_x menu_y <<<"$settled_output"
 left=$((menu_x < tray_x ? menu_x : tray_x))
 right=$((menu_x + menu_w > tray_x + tray_w ? menu_x + menu_w : tray_x + tray_w))
-save "$((right - left))x$((menu_y + menu_h - tray_y))+$left+$tray_y" tray-menu.png
+save "$((right - left))x$((menu_y + menu_h - tray_y))+$left+$tray_y" "tray-menu$suffix.png"
 
 # "Options...": the window on the Headers page.
 xdotool key --delay 100 Down Down Down Return
@@ -111,17 +116,28 @@ poll 10 settled main_window || fail "Options... did not show the window"
 read -r window x y <<<"$settled_output"
 read -r left right top bottom < <(xprop -id "$window" _NET_FRAME_EXTENTS | tr -d ',' |
     awk '{print $3, $4, $5, $6}')
-frame="$((420 + left + right))x$((295 + top + bottom))+$((x - left))+$((y - top))"
+frame="$((420 * window_scale + left + right))x$((295 * window_scale + top + bottom))+$((x - left))+$((y - top))"
 # A click on the status bar, which does nothing else, makes the window the active one.
-xdotool mousemove $((x + 40)) $((y + 288)) click 1
+xdotool mousemove $((x + 40 * window_scale)) $((y + 288 * window_scale)) click 1
 active() { [ "$(xprop -root _NET_ACTIVE_WINDOW | awk '{print $NF}')" = "$(printf '0x%x' "$window")" ]; }
 poll 10 active || fail "the window did not become the active one"
 xdotool mousemove 0 "$(($(xwininfo -root | awk '/Height:/ {print $2}') - 1))"
+# The reference tab strips are drawn in the default style; in another, the next page is told
+# by the window no longer looking as it did on the page before.
+left_page() {
+    import -window root -crop "$frame" +repage "$work/now.png" &&
+        [ "$(compare -metric AE "$work/page-before.png" "$work/now.png" null: 2>&1)" != 0 ]
+}
 for index in "${!pages[@]}"; do
     [ "$index" -eq 0 ] || xdotool key ctrl+Tab
     on_page() { [ "$(shown_page "$work")" = "$index" ]; }
-    poll 10 on_page || fail "the window did not show page $index"
-    save "$frame" "page-$index-${pages[$index]}.png"
+    if [ -n "${QT_STYLE_OVERRIDE:-}" ]; then
+        [ "$index" -eq 0 ] || poll 10 left_page || fail "the window did not leave page $((index - 1))"
+    else
+        poll 10 on_page || fail "the window did not show page $index"
+    fi
+    save "$frame" "page-$index-${pages[$index]}$suffix.png"
+    cp "$work/shot.png" "$work/page-before.png"
 done
 
 # "Close", from the tray menu.

@@ -15,7 +15,7 @@ cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 ||
 for program in lib/nuv/nuv bin/nuv; do
     [ -x "$prefix/$program" ] || fail "no executable $program"
 done
-for size in 16 32 48; do
+for size in 16 32 48 64 128; do
     icon=$prefix/share/icons/hicolor/${size}x$size/apps/nuv.png
     [ -f "$icon" ] || fail "no $size px icon"
     actual=$(python3 -c 'import struct, sys; d = open(sys.argv[1], "rb").read(24)
@@ -23,6 +23,8 @@ assert d[:8] == b"\x89PNG\r\n\x1a\n"; print("%dx%d" % struct.unpack(">II", d[16:
         fail "the $size px icon is no PNG"
     [ "$actual" = "${size}x$size" ] || fail "the $size px icon is $actual"
 done
+grep -q '<svg xmlns="http://www.w3.org/2000/svg"' "$prefix/share/icons/hicolor/scalable/apps/nuv.svg" ||
+    fail "no scalable icon"
 
 # man looks for pages beside each directory on PATH, so putting bin/ there is enough.
 page=$(env -u MANPATH PATH="$prefix/bin:$PATH" man -w nuv 2>&1) || true

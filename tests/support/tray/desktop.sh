@@ -103,23 +103,29 @@ empty_menu_window() {
     return 1
 }
 
-# The program's main window, once shown (its client area is 420 x 295): "id x y".
+# The scale the program draws at: a whole QT_SCALE_FACTOR, or 1. The sizes below are the
+# screen's pixels at that scale.
+window_scale=${QT_SCALE_FACTOR:-1}
+[[ $window_scale =~ ^[1-9]$ ]] || window_scale=1
+
+# The program's main window, once shown (its client area is 420 x 295 at scale 1): "id x y".
 main_window() {
     local window
     for window in $(xdotool search --onlyvisible --class '^nuv$' 2>/dev/null); do
-        xwininfo -id "$window" | awk -v id="$window" '
+        xwininfo -id "$window" | awk -v id="$window" -v s="$window_scale" '
             /Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF}
             /Width:/ {w=$NF} /Height:/ {h=$NF}
-            END {if (w == 420 && h == 295) {print id, x, y; found=1} exit !found}' && return 0
+            END {if (w == 420 * s && h == 295 * s) {print id, x, y; found=1} exit !found}' &&
+            return 0
     done
     return 1
 }
 main_window_hidden() { ! main_window >/dev/null; }
 
 # The tab strip of the window's page control, in the window's client area.
-tab_strip_size=389x20
-tab_strip_x=17
-tab_strip_y=15
+tab_strip_size=$((389 * window_scale))x$((20 * window_scale))
+tab_strip_x=$((17 * window_scale))
+tab_strip_y=$((15 * window_scale))
 
 # draw_tab_strips SHOW_LAYOUT DIR: the tab strip of each page (DIR/page-0.png for Headers to
 # DIR/page-4.png for About), drawn by the bare layout alone, in the program's own face. Run it
@@ -127,7 +133,7 @@ tab_strip_y=15
 draw_tab_strips() {
     local page x y
     for page in 0 1 2 3 4; do
-        coproc SHOW { exec "$1" "$page" /usr/share/wine/fonts/ms_sans_serif.ttf 2>/dev/null; }
+        coproc SHOW { exec "$1" "$page" 2>/dev/null; }
         read -r x y _ _ <&"${SHOW[0]}"
         import -window root -crop "$tab_strip_size+$((x + tab_strip_x))+$((y + tab_strip_y))" \
             +repage "$2/page-$page.png"
@@ -150,5 +156,5 @@ shown_page() {
         if [ "$diff" -lt "$best_diff" ]; then best=$page best_diff=$diff; fi
     done
     rm -f "$now"
-    [ "$best_diff" -le 200 ] && echo "$best"
+    [ "$best_diff" -le $((200 * window_scale * window_scale)) ] && echo "$best"
 }
