@@ -4,9 +4,10 @@
 // and the longest gap between its ticks is printed: how long the window could not react.
 // With --shown, the window is on screen at its Headers page for the whole check, as when the
 // user opened it; without, it stays hidden. With --lap N, the time each N header lines took
-// is printed too, so a cost that grows with the list shows as growing laps.
+// is printed too, so a cost that grows with the list shows as growing laps. With --retr, the
+// client fetches whole messages, as from a server that offers no TOP.
 //
-//   nuv_bench_window [--ticks] [--shown] [--lap N] SERVER USER PASSWORD [CA.pem]
+//   nuv_bench_window [--ticks] [--shown] [--retr] [--lap N] SERVER USER PASSWORD [CA.pem]
 #include "PeakMemory.h"
 #include "app/RunFirst.h"
 #include "app/WindowFonts.h"
@@ -109,6 +110,7 @@ int main(int argc, char** argv)
     QStringList args = app.arguments().mid(1);
     bool measureTicks = false;
     bool shown = false;
+    bool wholeMessages = false;
     int lap = 0;
     while (!args.isEmpty() && args.first().startsWith(QStringLiteral("--"))) {
         const QString option = args.takeFirst();
@@ -116,18 +118,21 @@ int main(int argc, char** argv)
             measureTicks = true;
         else if (option == QStringLiteral("--shown"))
             shown = true;
+        else if (option == QStringLiteral("--retr"))
+            wholeMessages = true;
         else if (option == QStringLiteral("--lap") && !args.isEmpty())
             lap = args.takeFirst().toInt();
         else
             args.clear();
     }
     if (args.size() < 3) {
-        std::fprintf(stderr, "usage: nuv_bench_window [--ticks] [--shown] [--lap N] SERVER USER "
-                             "PASSWORD [CA.pem]\n");
+        std::fprintf(stderr, "usage: nuv_bench_window [--ticks] [--shown] [--retr] [--lap N] "
+                             "SERVER USER PASSWORD [CA.pem]\n");
         return 2;
     }
 
     WindowUnderTest under(accountFromArguments(args));
+    under.fetchWholeMessages(wholeMessages);
     TickGapMeter meter;
     std::unique_ptr<LapMeter> laps;
     QElapsedTimer clock;

@@ -41,6 +41,7 @@ WindowUnderTest::~WindowUnderTest()
 bool WindowUnderTest::runFirstCheck(int timeoutMs, const std::function<void()>& windowCreated)
 {
     auto client = std::make_unique<pop3::TPOP>();
+    client->retrieveWholeMessagesForTesting(m_wholeMessages);
     if (!m_caPath.isEmpty())
         client->trustCertificatesForTesting(QSslCertificate::fromPath(m_caPath));
     pop3::TPOP* pop = client.get();

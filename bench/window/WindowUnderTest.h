@@ -36,6 +36,10 @@ public:
     // windowCreated runs once the constructor has returned, before the loop runs the check.
     bool runFirstCheck(int timeoutMs, const std::function<void()>& windowCreated = {});
 
+    // The client fetches whole messages (RETR) even where the server offers TOP, as from a
+    // server that offers no TOP. Set before runFirstCheck().
+    void fetchWholeMessages(bool whole) { m_wholeMessages = whole; }
+
     TfrmPOP3& window() { return *m_window; }
     const QStringList& errorBoxes() const { return m_errorBoxes; }
 
@@ -44,6 +48,7 @@ private:
     QString m_settingsPath;
     QString m_caPath;
     QStringList m_errorBoxes;
+    bool m_wholeMessages = false;
     std::unique_ptr<TfrmPOP3> m_window;
 };
 

@@ -110,17 +110,18 @@ try:
         for name in programs:
             print("    %-6s check times s: %s" % (name, " ".join("%.3f" % t for t in check[name])))
 
+    # Whole, as from a server that offers no TOP: the body streams through the window's loop.
     for shown in (False, True):
-        command = window + ["--ticks"] + (["--shown"] if shown else []) + big
-        checked("1 x 50 MB", "window", command, big, 1)  # warm-up
+        command = window + ["--ticks", "--retr"] + (["--shown"] if shown else []) + big
+        checked("1 x 50 MB by RETR", "window", command, big, 1)  # warm-up
         gaps, walls, peaks = [], [], []
         for _ in range(runs):
-            output = checked("1 x 50 MB", "window", command, big, 1)[1]
+            output = checked("1 x 50 MB by RETR", "window", command, big, 1)[1]
             gaps.append(field(output, "max_tick_gap_ms"))
             walls.append(field(output, "wall_s"))
             peaks.append(field(output, "peak_rss_kb"))
-        print("1 x 50 MB through the window %s, median of %d runs: check %.3f s, peak RSS "
-              "%.1f MB, longest tick gap %.1f ms (target < 50; all runs: %s)" % (
+        print("1 x 50 MB fetched whole through the window %s, median of %d runs: check %.3f s, "
+              "peak RSS %.1f MB, longest tick gap %.1f ms (target < 50; all runs: %s)" % (
                   "shown" if shown else "hidden", runs, statistics.median(walls),
                   statistics.median(peaks) / 1024, statistics.median(gaps),
                   " ".join("%.1f" % g for g in gaps)))
@@ -128,7 +129,7 @@ except BytesDiffer as error:
     sys.exit("byte check failed: %s" % error)
 print("byte check: in every run each program was sent the same by the server, per mailbox:")
 for case, (_, sent) in server_log.reference.items():
-    print("    %-14s %s" % (case, describe(sent)))
+    print("    %-18s %s" % (case, describe(sent)))
 
 # Idle under the offscreen platform, where no X server wakes the loop.
 output = run([os.path.join(window_bin, "nuv_bench_idle"), idle_seconds] + empty, "offscreen")[1]

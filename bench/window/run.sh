@@ -3,8 +3,8 @@
 # hidden, beside the client benchmark (bench/pop3's nuv_bench_pop3) on the same private Dovecot
 # mailboxes of 1,000 messages of 10 KB and 10,000 of 2 KB, in turns in one run on a real X
 # server (Xvfb), each run held to the server's log of what it sent; measures the window's
-# longest event-loop gap while it checks one 50 MB message, hidden and shown; and counts the
-# idle window's wake-ups and CPU time (offscreen).
+# longest event-loop gap while it fetches one 50 MB message whole, hidden and shown; and counts
+# the idle window's wake-ups and CPU time (offscreen).
 #
 #   bench/window/run.sh [BUILD_DIR]   BUILD_DIR holds bench/window/ and bench/pop3/ (default: build)
 #   NUV_BENCH_RUNS=N                  runs per program and case (default 7)
