@@ -37,7 +37,11 @@ private:
 
 PageControl::PageControl(QWidget* parent) : QTabWidget(parent)
 {
-    setTabBar(new PageTabBar(this));
+    // Set up as QTabWidget sets up its own tab bar, so that the strip looks the same.
+    auto* bar = new PageTabBar(this);
+    bar->setObjectName(QStringLiteral("qt_tabwidget_tabbar"));
+    bar->setDrawBase(false);
+    setTabBar(bar);
 }
 
 } // namespace nuv
