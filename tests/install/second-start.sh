@@ -44,7 +44,7 @@ stop_display() {
     [ -n "$tray_dir" ] && "$source/tests/support/tray/stop-tray.sh" "$tray_dir" >/dev/null 2>&1
     "$source/tests/support/tray/stop-tray.sh" "$work/x" >/dev/null 2>&1 || true
 }
-trap 'cleanup; stop_display' EXIT
+trap 'stop_display; cleanup' EXIT
 draw_tab_strips "$build/tests/layout/nuv_show_layout" "$work"
 start_window_manager "$work" || fail "openbox did not start"
 pids+=("$wm_pid")
