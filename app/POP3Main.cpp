@@ -127,10 +127,12 @@ void TfrmPOP3::showEvent(QShowEvent* event)
 
 void TfrmPOP3::changeEvent(QEvent* event)
 {
-    // The desktop may switch between a light and a dark theme while the program runs.
+    // The desktop may switch between a light and a dark theme while the program runs. The
+    // window hears of it before its pages, so the blue is chosen once they have changed too.
     if (isVisible() &&
         (event->type() == QEvent::PaletteChange || event->type() == QEvent::StyleChange))
-        colourBlueLabels();
+        QMetaObject::invokeMethod(
+            this, [this] { guarded([this] { colourBlueLabels(); }); }, Qt::QueuedConnection);
     QWidget::changeEvent(event);
 }
 

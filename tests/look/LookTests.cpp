@@ -206,4 +206,29 @@ TEST_P(Looks, NoCaptionIsCutOff)
 INSTANTIATE_TEST_SUITE_P(Styles, Looks, ::testing::ValuesIn(looks),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// The desktop turns dark while the window is open: the headings follow.
+TEST(LiveThemeChange, HeadingsFollowAPaletteChangedWhileTheWindowIsShown)
+{
+    const QString style = QApplication::style()->name();
+    QApplication::setStyle(QStringLiteral("Fusion"));
+    QApplication::setPalette(QApplication::style()->standardPalette());
+    {
+        WindowHarness harness;
+        TfrmPOP3& window = harness.start();
+        window.show();
+        window.PageControl->setCurrentWidget(window.tabServerInfo);
+        QApplication::setPalette(darkPalette());
+        // The new palette reaches the window, then the window's new blue, queued behind it.
+        QApplication::processEvents();
+        QApplication::processEvents();
+        const QRect area(window.Label5->mapTo(&window, QPoint()), window.Label5->size());
+        const Ink ink = inkOf(window.grab(area).toImage());
+        EXPECT_LT(ink.background.lightness(), 128) << ink.background.name().toStdString();
+        EXPECT_GE(contrastRatio(ink.strongest, ink.background), 4.5)
+            << ink.strongest.name().toStdString() << " on " << ink.background.name().toStdString();
+    }
+    QApplication::setStyle(style);
+    QApplication::setPalette(QApplication::style()->standardPalette());
+}
+
 } // namespace
