@@ -184,9 +184,9 @@ void TPOP::postError(Pop3Error error, const QStringList& reasons, ErrorCause cau
     const QString server = m_server.port == 110 ? hostForName(m_server.host)
                                                 : hostAndPort(m_server.host, m_server.port);
     std::shared_ptr<CertificateQuestion> question;
-    if (cause == ErrorCause::UntrustedCertificate && !m_untrusted.isNull())
+    if (cause == ErrorCause::UntrustedCertificate && m_untrusted && !m_untrusted->isNull())
         question = std::make_shared<CertificateQuestion>(m_pinned, m_server.host, m_server.port,
-                                                         m_untrusted);
+                                                         *m_untrusted);
     post([this, error, reasons, description = errorDescription(error, cause, server), question] {
         m_shownErrors = ErrorList(reasons);
         ErrorEvent event;
@@ -433,7 +433,7 @@ void TPOP::startTls()
     socket->setSslConfiguration(configuration);
     m_tlsReasons.clear();
     m_tlsCause = ErrorCause::General;
-    m_untrusted = QSslCertificate();
+    m_untrusted.reset();
     socket->startClientEncryption();
 }
 

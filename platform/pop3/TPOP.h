@@ -203,7 +203,9 @@ private:
     QString m_waitingFor;
     QStringList m_tlsReasons;
     ErrorCause m_tlsCause = ErrorCause::General;
-    QSslCertificate m_untrusted; // the one the user may trust, when the handshake failed for it
+    // The one the user may trust, when the handshake failed for it. Optional, as even an empty
+    // QSslCertificate loads the TLS library, which a plain session never needs.
+    std::optional<QSslCertificate> m_untrusted;
     // What the last CAPA answer offered; TOP stays in use until the server refuses it.
     bool m_stlsOffered = false;
     bool m_topOffered = false;
