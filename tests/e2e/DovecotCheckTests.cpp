@@ -1,5 +1,6 @@
 #include "NotificationTestBus.h"
 #include "QtPrinters.h"
+#include "TurnUntil.h"
 #include "app/POP3Main.h"
 #include "platform/core/ApplicationTitle.h"
 #include "platform/desktop/DesktopNotification.h"
@@ -16,6 +17,8 @@
 #include <QTemporaryDir>
 #include <QUuid>
 #include <gtest/gtest.h>
+
+using nuv::test::turnUntil;
 
 using namespace nuv;
 using namespace Qt::Literals::StringLiterals;

@@ -1,12 +1,10 @@
 #include "MockSystemBus.h"
+#include "TurnUntil.h"
 
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
-#include <QElapsedTimer>
-#include <QEventLoop>
-#include <QFile>
-#include <QTimer>
-#include <QUuid>
+
+using nuv::test::turnUntil;
 
 namespace {
 
@@ -29,64 +27,26 @@ QByteArray busConfig(const QString& dir)
         .toUtf8();
 }
 
-void stop(QProcess& process)
-{
-    if (process.state() == QProcess::NotRunning)
-        return;
-    process.terminate();
-    if (!process.waitForFinished(5000)) {
-        process.kill();
-        process.waitForFinished();
-    }
-}
-
 } // namespace
-
-bool turnUntil(const std::function<bool()>& done, int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > ms)
-            return false;
-        QEventLoop loop;
-        QTimer::singleShot(10, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
 
 MockSystemBus::~MockSystemBus()
 {
-    if (!m_connectionName.isEmpty())
-        QDBusConnection::disconnectFromBus(m_connectionName);
     for (const std::unique_ptr<QProcess>& service : m_services)
-        stop(*service);
-    stop(m_daemon);
+        nuv::test::stopProcess(*service);
 }
 
 bool MockSystemBus::start()
 {
-    QFile config(m_dir.filePath(QStringLiteral("bus.conf")));
-    const QByteArray text = busConfig(m_dir.path());
-    if (!m_dir.isValid() || !config.open(QIODevice::WriteOnly) || config.write(text) != text.size())
-        return false;
-    config.close();
-    m_daemon.start(QStringLiteral("dbus-daemon"),
-                   {QStringLiteral("--config-file=") + config.fileName(),
-                    QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-    if (!m_daemon.waitForStarted() || !m_daemon.waitForReadyRead(10000))
-        return false;
-    m_address = QString::fromLocal8Bit(m_daemon.readLine()).trimmed();
-    m_connectionName = QStringLiteral("nuv-mock-system-") + QUuid::createUuid().toString();
-    return QDBusConnection::connectToBus(m_address, m_connectionName).isConnected();
+    return m_dir.isValid() &&
+           m_bus.start(m_dir.filePath(QStringLiteral("bus.conf")), busConfig(m_dir.path()),
+                       QStringLiteral("nuv-mock-system-"));
 }
 
 bool MockSystemBus::addTemplate(const QString& name, const QString& busName)
 {
     auto service = std::make_unique<QProcess>();
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), m_address);
+    environment.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), m_bus.address());
     service->setProcessEnvironment(environment);
     service->setStandardOutputFile(QProcess::nullDevice());
     service->setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -96,7 +56,7 @@ bool MockSystemBus::addTemplate(const QString& name, const QString& busName)
                     QStringLiteral("--template"), name});
     QProcess& started = *service;
     m_services.push_back(std::move(service));
-    const QDBusConnection bus(m_connectionName);
+    const QDBusConnection bus = m_bus.connection();
     return turnUntil([&] {
                return started.state() == QProcess::NotRunning ||
                       bus.interface()->isServiceRegistered(busName).value();
@@ -109,5 +69,5 @@ bool MockSystemBus::call(const QString& service, const QString& path, const QStr
 {
     QDBusMessage message = QDBusMessage::createMethodCall(service, path, interface, method);
     message.setArguments(arguments);
-    return QDBusConnection(m_connectionName).call(message).type() == QDBusMessage::ReplyMessage;
+    return m_bus.connection().call(message).type() == QDBusMessage::ReplyMessage;
 }

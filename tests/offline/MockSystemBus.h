@@ -1,16 +1,13 @@
 #pragma once
 
-#include <QDBusConnection>
+#include "PrivateBusDaemon.h"
+
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
 #include <QVariantList>
-#include <functional>
 #include <memory>
 #include <vector>
-
-// Turns the event loop until done() holds; false if it still does not after ms.
-bool turnUntil(const std::function<bool()>& done, int ms = 30000);
 
 // A message bus of the test's own that stands in for the system bus, with python-dbusmock's
 // stand-ins for system services on it.
@@ -24,7 +21,7 @@ public:
 
     // Starts the bus with no service on it; false when it does not start.
     bool start();
-    QString address() const { return m_address; }
+    QString address() const { return m_bus.address(); }
     // Starts dbusmock's template (such as "networkmanager") and waits until it owns
     // busName; false when it does not.
     bool addTemplate(const QString& name, const QString& busName);
@@ -34,8 +31,6 @@ public:
 
 private:
     QTemporaryDir m_dir;
-    QProcess m_daemon;
+    nuv::test::PrivateBusDaemon m_bus;
     std::vector<std::unique_ptr<QProcess>> m_services;
-    QString m_address;
-    QString m_connectionName;
 };

@@ -1,8 +1,11 @@
 #include "MockSystemBus.h"
 #include "ProbeProcess.h"
+#include "TurnUntil.h"
 
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
+
+using nuv::test::turnUntil;
 
 namespace {
 

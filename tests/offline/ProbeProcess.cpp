@@ -1,4 +1,5 @@
 #include "ProbeProcess.h"
+#include "TurnUntil.h"
 
 #include "MockSystemBus.h"
 
@@ -6,6 +7,8 @@ ProbeProcess::~ProbeProcess()
 {
     finish();
 }
+
+using nuv::test::turnUntil;
 
 bool ProbeProcess::start(const QString& systemBus)
 {

@@ -2,6 +2,7 @@
 // test's own: what reaches the service, and what of the service's signals reaches us.
 #include "platform/desktop/DesktopNotification.h"
 #include "NotificationTestBus.h"
+#include "TurnUntil.h"
 
 #include <QCoreApplication>
 #include <QDBusMessage>
@@ -12,6 +13,8 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
+
+using nuv::test::turnUntil;
 
 using nuv::DesktopNotification;
 

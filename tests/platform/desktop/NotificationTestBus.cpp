@@ -1,12 +1,11 @@
 #include "NotificationTestBus.h"
+#include "TurnUntil.h"
 
 #include <QDir>
-#include <QElapsedTimer>
-#include <QEventLoop>
 #include <QFile>
 #include <QJsonDocument>
-#include <QTimer>
-#include <QUuid>
+
+using nuv::test::turnUntil;
 
 namespace {
 
@@ -40,35 +39,10 @@ bool writeFile(const QString& path, const QByteArray& content)
 
 } // namespace
 
-bool turnUntil(const std::function<bool()>& done, int ms)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > ms)
-            return false;
-        QEventLoop loop;
-        QTimer::singleShot(10, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return true;
-}
-
-PrivateBus::~PrivateBus()
-{
-    if (!m_connectionName.isEmpty())
-        QDBusConnection::disconnectFromBus(m_connectionName);
-    if (m_daemon.state() != QProcess::NotRunning) {
-        m_daemon.terminate();
-        m_daemon.waitForFinished();
-    }
-}
-
 bool PrivateBus::start(const QStringList& activatedServiceArguments)
 {
     const QString dir = m_dir.path();
-    if (!m_dir.isValid() || !QDir(dir).mkpath(QStringLiteral("services")) ||
-        !writeFile(m_dir.filePath(QStringLiteral("bus.conf")), busConfig(dir)))
+    if (!m_dir.isValid() || !QDir(dir).mkpath(QStringLiteral("services")))
         return false;
     if (!activatedServiceArguments.isEmpty()) {
         const QString exec = (QStringList{ServiceScript} + activatedServiceArguments).join(' ');
@@ -79,19 +53,8 @@ bool PrivateBus::start(const QStringList& activatedServiceArguments)
                            .toUtf8()))
             return false;
     }
-    m_daemon.start(QStringLiteral("dbus-daemon"),
-                   {QStringLiteral("--config-file=") + m_dir.filePath(QStringLiteral("bus.conf")),
-                    QStringLiteral("--nofork"), QStringLiteral("--print-address=1")});
-    if (!m_daemon.waitForStarted() || !m_daemon.waitForReadyRead(10000))
-        return false;
-    m_address = QString::fromLocal8Bit(m_daemon.readLine()).trimmed();
-    m_connectionName = QStringLiteral("nuv-desktop-test-") + QUuid::createUuid().toString();
-    return QDBusConnection::connectToBus(m_address, m_connectionName).isConnected();
-}
-
-QDBusConnection PrivateBus::connection() const
-{
-    return QDBusConnection(m_connectionName);
+    return m_bus.start(m_dir.filePath(QStringLiteral("bus.conf")), busConfig(dir),
+                       QStringLiteral("nuv-desktop-test-"));
 }
 
 NotificationService::~NotificationService()

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "PrivateBusDaemon.h"
+
 #include <QDBusConnection>
 #include <QJsonObject>
 #include <QList>
@@ -7,10 +9,6 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
-#include <functional>
-
-// Turns the event loop until done() holds; false if it still does not after ms.
-bool turnUntil(const std::function<bool()>& done, int ms = 30000);
 
 // A D-Bus message bus of the test's own, with no services but those the test gives it, so
 // that the only notification service on it is the test's.
@@ -20,21 +18,18 @@ public:
     PrivateBus() = default;
     PrivateBus(const PrivateBus&) = delete;
     PrivateBus& operator=(const PrivateBus&) = delete;
-    ~PrivateBus();
 
     // Starts the bus; with activatedServiceArguments, the bus itself starts the test's
     // notification service with them on the first call to it. False when it does not start.
     bool start(const QStringList& activatedServiceArguments = {});
-    QString address() const { return m_address; }
+    QString address() const { return m_bus.address(); }
     // The test's connection to the bus.
-    QDBusConnection connection() const;
+    QDBusConnection connection() const { return m_bus.connection(); }
     QString filePath(const QString& name) const { return m_dir.filePath(name); }
 
 private:
     QTemporaryDir m_dir;
-    QProcess m_daemon;
-    QString m_address;
-    QString m_connectionName;
+    nuv::test::PrivateBusDaemon m_bus;
 };
 
 // The test's notification service (notification-service.py), started on a bus, with the calls
