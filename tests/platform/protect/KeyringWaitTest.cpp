@@ -3,6 +3,8 @@
 // loop goes on, so that a tray click is answered. The calls are made by a probe program of
 // their own in a StatusNotifierItem tray of the test's own (Xvfb, session bus, watcher and
 // host), whose bus the silent keyring shares.
+#include "tray/PrivateSniTray.h"
+
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusVariant>
@@ -13,6 +15,7 @@
 #include <QStringList>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <optional>
 
 namespace {
 
@@ -75,33 +78,18 @@ protected:
                 FAIL() << "NUV_TEST_SNI is not set: no StatusNotifierItem tray host";
             GTEST_SKIP() << "needs a StatusNotifierItem tray host (NUV_TEST_SNI)";
         }
-        QProcess start;
-        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-        environment.remove("DISPLAY");
-        environment.remove("NUV_TRAY_SESSION_BUS");
-        start.setProcessEnvironment(environment);
-        start.start(QStringLiteral(NUV_TRAY_SUPPORT_DIR) + "/start-sni-tray.sh", QStringList());
-        start.waitForFinished(startMs);
-        for (const QString& line : QString::fromUtf8(start.readAllStandardOutput()).split('\n')) {
-            const QString value = line.section('\'', 1, 1);
-            if (line.startsWith("export DISPLAY="))
-                m_display = value;
-            else if (line.startsWith("export DBUS_SESSION_BUS_ADDRESS="))
-                m_bus = value;
-            else if (line.startsWith("export NUV_TRAY_DIR="))
-                m_trayDir = value;
-        }
-        ASSERT_FALSE(m_trayDir.isEmpty()) << "start-sni-tray.sh did not start a tray";
+        m_tray.emplace(QStringLiteral(NUV_TRAY_SUPPORT_DIR), startMs);
+        ASSERT_FALSE(m_tray->dir().isEmpty()) << "start-sni-tray.sh did not start a tray";
 
         // Before anything asks for the keyring, which the bus would otherwise start itself.
         QProcessEnvironment onTheBus = QProcessEnvironment::systemEnvironment();
-        onTheBus.insert("DBUS_SESSION_BUS_ADDRESS", m_bus);
+        onTheBus.insert("DBUS_SESSION_BUS_ADDRESS", m_tray->bus());
         m_keyring.setProcessEnvironment(onTheBus);
         m_keyring.start(NUV_SILENT_KEYRING, QStringList());
         ASSERT_TRUE(m_keyringOutput.waitFor("ready", waitMs))
             << "the silent keyring did not start: "
             << m_keyring.readAllStandardError().toStdString();
-        m_connection = QDBusConnection::connectToBus(m_bus, "nuv-keyring-wait-tray");
+        m_connection = QDBusConnection::connectToBus(m_tray->bus(), "nuv-keyring-wait-tray");
         ASSERT_TRUE(m_connection.isConnected());
     }
 
@@ -110,8 +98,7 @@ protected:
         m_keyring.kill();
         m_keyring.waitForFinished();
         QDBusConnection::disconnectFromBus("nuv-keyring-wait-tray");
-        if (!m_trayDir.isEmpty())
-            QProcess::execute(QStringLiteral(NUV_TRAY_SUPPORT_DIR) + "/stop-tray.sh", {m_trayDir});
+        m_tray.reset();
     }
 
     // The bus name of the one item that the tray's watcher lists, once it lists one.
@@ -135,9 +122,7 @@ protected:
         return {};
     }
 
-    QString m_display;
-    QString m_bus;
-    QString m_trayDir;
+    std::optional<nuv::test::PrivateSniTray> m_tray;
     QProcess m_keyring;
     LineReader m_keyringOutput{m_keyring};
     QDBusConnection m_connection{QString()};
@@ -148,9 +133,9 @@ TEST_P(SilentKeyringInATray, CallGivesUpAfterItsTimeoutWhileTheTrayIconStillAnsw
     const KeyringCall& call = GetParam();
     QProcess probe;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("DISPLAY", m_display);
+    environment.insert("DISPLAY", m_tray->display());
     environment.insert("QT_QPA_PLATFORM", "xcb");
-    environment.insert("DBUS_SESSION_BUS_ADDRESS", m_bus);
+    environment.insert("DBUS_SESSION_BUS_ADDRESS", m_tray->bus());
     probe.setProcessEnvironment(environment);
     probe.start(NUV_KEYRING_WAIT_PROBE, {"test-item", QString::number(keyringTimeoutMs)});
     const auto end = qScopeGuard([&] {

@@ -1,4 +1,5 @@
 #include "platform/tray/DBusMenuExporter.h"
+#include "MenuEntryText.h"
 #include "tests/support/QtPrinters.h"
 
 #include <QActionGroup>
@@ -11,21 +12,11 @@ using namespace nuv;
 
 namespace {
 
-// An entry as a host draws it: its label, then what differs from an enabled plain entry.
+// An entry as a host draws it, with a submenu's entries in braces.
 QString describe(const DBusMenuLayout& entry)
 {
     const QVariantMap& properties = entry.properties;
-    if (properties.value("type").toString() == "separator")
-        return "---";
-    QString line = properties.value("label").toString();
-    if (!properties.value("enabled", true).toBool())
-        line += " [disabled]";
-    if (!properties.value("visible", true).toBool())
-        line += " [hidden]";
-    if (properties.contains("toggle-type"))
-        line += QString(" [%1 %2]")
-                    .arg(properties.value("toggle-type").toString(),
-                         properties.value("toggle-state").toInt() ? "on" : "off");
+    QString line = menuEntryText(properties);
     if (properties.value("children-display").toString() == "submenu") {
         QStringList children;
         for (const DBusMenuLayout& child : entry.children)

@@ -1,7 +1,9 @@
 // The tray icon in real trays under Xvfb: the probe program adds an icon, the test finds
 // its green square on the screen and clicks it with xdotool as a person would, and reads
 // the callbacks that the probe prints.
+#include "MenuEntryText.h"
 #include "tests/support/QtPrinters.h"
+#include "tray/PrivateSniTray.h"
 
 #include <QCoreApplication>
 #include <QDBusArgument>
@@ -319,35 +321,14 @@ class PrivateStatusNotifierTray
 public:
     PrivateStatusNotifierTray()
     {
-        QProcess start;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove("DISPLAY");
-        env.remove("NUV_TRAY_SESSION_BUS");
-        start.setProcessEnvironment(env);
-        start.start(QStringLiteral(NUV_TRAY_SUPPORT_DIR) + "/start-sni-tray.sh", QStringList());
-        start.waitForFinished(startMs);
-        for (const QString& line : QString::fromUtf8(start.readAllStandardOutput()).split('\n')) {
-            const QString value = line.section('\'', 1, 1);
-            if (line.startsWith("export DISPLAY="))
-                m_display = value;
-            else if (line.startsWith("export DBUS_SESSION_BUS_ADDRESS="))
-                m_bus = value;
-            else if (line.startsWith("export NUV_TRAY_DIR="))
-                m_dir = value;
-        }
-        if (!m_bus.isEmpty())
-            m_connection = QDBusConnection::connectToBus(m_bus, "nuv-private-sni-tray");
+        if (!m_tray.bus().isEmpty())
+            m_connection = QDBusConnection::connectToBus(m_tray.bus(), "nuv-private-sni-tray");
     }
-    ~PrivateStatusNotifierTray()
-    {
-        QDBusConnection::disconnectFromBus("nuv-private-sni-tray");
-        if (!m_dir.isEmpty())
-            QProcess::execute(QStringLiteral(NUV_TRAY_SUPPORT_DIR) + "/stop-tray.sh", {m_dir});
-    }
+    ~PrivateStatusNotifierTray() { QDBusConnection::disconnectFromBus("nuv-private-sni-tray"); }
 
-    bool isRunning() const { return !m_dir.isEmpty() && m_connection.isConnected(); }
-    QString display() const { return m_display; }
-    QString bus() const { return m_bus; }
+    bool isRunning() const { return !m_tray.dir().isEmpty() && m_connection.isConnected(); }
+    QString display() const { return m_tray.display(); }
+    QString bus() const { return m_tray.bus(); }
 
     // Delivers the item's signal of that name to the receiver's slot.
     bool connectItemSignal(const QString& item, const QString& name, QObject* receiver,
@@ -422,25 +403,13 @@ private:
         }
         node.endArray();
         node.endStructure();
-        if (properties.value("type").toString() == "separator")
-            return "---";
-        QString line = properties.value("label").toString();
-        if (!properties.value("enabled", true).toBool())
-            line += " [disabled]";
-        if (!properties.value("visible", true).toBool())
-            line += " [hidden]";
-        if (properties.contains("toggle-type"))
-            line += QString(" [%1 %2]")
-                        .arg(properties.value("toggle-type").toString(),
-                             properties.value("toggle-state").toInt() == 1 ? "on" : "off");
+        QString line = menuEntryText(properties);
         if (hasChildren)
             line += " [submenu]";
         return line;
     }
 
-    QString m_display;
-    QString m_bus;
-    QString m_dir;
+    nuv::test::PrivateSniTray m_tray{QStringLiteral(NUV_TRAY_SUPPORT_DIR), startMs};
     QDBusConnection m_connection{QString()};
 };
 
