@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs every benchmark in one go, one after another, each on its own private servers: the
 # POP3 client against curl, poplib and the minimal reader; the main window shown and hidden
 # against the client alone, and the idle window; the 65,535-message mailbox through the

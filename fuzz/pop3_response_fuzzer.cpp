@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds arbitrary server bytes to the POP3 response and header parsing, as the client meets
 // them: a status line, then a message (header block, body) or a UIDL listing, read in pieces of
 // varying size.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds the POP3 response fuzzer with clang-14 (libFuzzer, ASan, UBSan) in BUILD_DIR and
 # runs it for SECONDS in all, on copies of the committed seed corpus, in two builds:
 #   - small bounds (4 KB header block), so that short inputs reach every limit;

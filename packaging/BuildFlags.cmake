@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Debian's hardening flags for an optimised build: fortified libc calls, a strong stack
 # protector, format-string errors and a read-only relocation table bound at start-up
 # (relro, bindnow). They come from dpkg-buildflags, so the program is built as a Debian

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Install-time rules for the launcher <prefix>/bin/nuv, the desktop entry whose Exec is
 # that launcher (its path is known only now: the prefix can be given at install time),
 # and, when asked for with NUV_AUTOSTART, the user's XDG autostart entry.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Maintainer of the Debian package, who also signs its changelog. Whoever builds a
 # package for others sets it:
 #   cmake -DNUV_RELEASE=ON -DNUV_PACKAGE_MAINTAINER="Full Name <address>" ...

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Install-time check: refuses a program directory its installer cannot write to, because
 # Nuv keeps its settings file (pop3c.ini) beside its program and could never save them.
 # A DESTDIR install stages a package for a system-wide install, which is not checked: its

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/POP3Main.h"
 
 #include "platform/core/StrToInt.h"

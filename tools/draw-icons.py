@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Draws Nuv's tray and window icons and writes them as XPM files, and the program's
 icon as PNG files for the desktop's icon theme.
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Proves the README's two commands on a brand-new Debian 12 system: makes a minimal bookworm
 # root with debootstrap (git and sudo only, and an ordinary user with passwordless sudo),
 # clones the repository's committed work into it and runs, timed:

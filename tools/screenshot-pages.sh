@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Screenshots of the main window's bare layout, one PNG per page, on a private Xvfb.
 # Usage: tools/screenshot-pages.sh OUTPUT_DIR [BUILD_DIR [FONT_FILE...]]
 # BUILD_DIR (default: build) is a configured build tree; nuv_show_layout is built in it.

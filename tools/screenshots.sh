@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Screenshots of the real program, installed into a directory of its own and run against the
 # demo mailbox of a first run from the build tree (six sample messages), on a private Xvfb with an XEmbed tray (trayer) and a
 # window manager (openbox). Saves into OUTPUT_DIR:

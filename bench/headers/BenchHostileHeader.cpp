@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Times how long the client takes to turn one header block of nearly the largest size it
 // accepts (256 KB) into decoded headers, as it does for every message of every check on the
 // window's thread: a plain subject of that size beside hostile ones built to make a decoder

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The longest time the event loop stands still while a first save seals a password and the
 // desktop keyring never answers: the keyring's call gives up after its default timeout and
 // the key goes to a key file. A 1 ms timer ticks meanwhile; the longest gap between its

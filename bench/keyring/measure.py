@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Runs the keyring stall benchmark, and a baseline build of it if given; run through run.sh."""
 import os
 import re

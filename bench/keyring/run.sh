@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Measures the event loop's longest stall during a first save whose keyring never answers:
 # a private D-Bus session bus on which tests/support/keyring/silent-keyring.py owns the
 # Secret Service, the save sealing a password in a process of its own each run. With a

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs one full check through TPOP exactly as Nuv drives it (count, then messages 1..N one at
 // a time, the data taken and dropped, QUIT) and prints its wall time and peak memory. The time
 // is the check's, as Nuv's user waits for it in the running program: from the trust set-up

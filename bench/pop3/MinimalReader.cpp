@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The practical ceiling of this machine for a POP3 check: sends the same commands as the
 // client (CAPA, USER, PASS, STAT, with --uidl UIDL, then RETR n or with --top TOP n 0 for 1..N
 // one at a time, QUIT) and only scans each answer for its end, with no parsing, events or

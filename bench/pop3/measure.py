@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Fills the Dovecot mailboxes and times each client; run through run.sh."""
 import os
 import random

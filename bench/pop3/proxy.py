@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """A TCP relay for the POP3 benchmark: counts the bytes each way (and, for TLS, the records the
 server sent) and can hold the link to a rate, as a slow line would. It runs in a thread of the
 measuring script."""

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Compares a full check through TPOP (nuv_bench_pop3) with curl, Python's poplib and the
 # minimal reader on the same private Dovecot mailboxes, in one run: 1,000 messages of 10 KB
 # and one message of 50 MB (every 50th body line starting with a dot), plain text and TLS,

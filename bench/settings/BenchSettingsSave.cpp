@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Times one save of the settings (UpdateUserInfo) and one Update click (the save and the
 // read back) through the real main window, on a settings file padded with another section
 // to SIZE megabytes, and prints the medians of RUNS and the process's peak memory. The

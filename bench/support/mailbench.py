@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """What the benchmark scripts share: the messages they fill their mailboxes with, and the byte
 check, which reads from the test Dovecot's log what the server sent in each session, so that a
 contender that fetched less than the others stops the run instead of looking faster."""

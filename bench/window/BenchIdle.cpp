@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Lets the real main window finish its first check of a mailbox, then, with no check due and
 // nothing to animate, counts over a period how often the process wakes up and how much CPU
 // time it uses. Wake-ups are counted twice: the times the GUI thread's event loop returned

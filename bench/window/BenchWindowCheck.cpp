@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs one whole check of a mailbox through the real main window on the real client, from
 // the window's creation (which starts the check) until the client has disconnected, and
 // prints its wall time and peak memory. With --ticks, a 10 ms timer runs beside the check

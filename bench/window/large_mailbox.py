@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Fills one large Dovecot mailbox and checks it through the window, shown and hidden, for
 each build given; run through run-large.sh."""
 import os

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Fills the Dovecot mailboxes and runs the window and client benchmarks; run through run.sh."""
 import os
 import re

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The check of a mailbox of 65,535 tiny messages through the real main window and the real
 # client, on a private Dovecot and a real X server (Xvfb): the window shown at its Headers
 # page against the window hidden, alternating in one run, with the time each 5,000 header

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Sets a whole check through the main window (nuv_bench_window), shown at its Headers page and
 # hidden, beside the client benchmark (bench/pop3's nuv_bench_pop3) on the same private Dovecot
 # mailboxes of 1,000 messages of 10 KB and 10,000 of 2 KB, in turns in one run on a real X

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/pop3/ErrorList.h"
 
 #include "platform/core/FrameworkError.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/protect/PasswordSealer.h"
 
 #include "platform/core/FrameworkError.h"

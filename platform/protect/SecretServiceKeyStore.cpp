@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/protect/SecretServiceKeyStore.h"
 
 #include "platform/core/TurningWait.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Reads the running Nuv's window through the AT-SPI tree and checks what a screen reader
 would announce for each text field: its caption as name; the password field never hands
 out the password, as text or as value.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The program itself, shown on a display of its own, read through the AT-SPI tree as a
 # screen reader reads it: every text field of the option pages is named by its caption, and
 # the password field hands out neither its text nor a value that holds the password.

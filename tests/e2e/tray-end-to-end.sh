@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs nuv into a directory of its own and uses the installed program as a person would,
 # on a display of its own with a real tray and a window manager that draws close boxes,
 # against a mailbox of its own on the test Dovecot:

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Shared by the install tests: a work directory and the processes a test started, both
 # removed at exit; failure reports; an ordinary user (nobody) when the tests run as root.
 #   . common.sh

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A per-user install into a prefix with blanks and shell characters in its path: the
 # program, launcher, icons, manual page and desktop entry where the desktop and man look
 # for them, and the autostart entry written on request, by the launcher and by the install

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # An install whose program directory the installing user cannot write to is refused with
 # the reason, and leaves nothing behind; a staged install (DESTDIR) is not checked.
 #   install-refused.sh BUILD_DIR SOURCE_DIR

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The installed program, started through its launcher on a display with a tray, keeps its
 # settings in pop3c.ini beside itself: its start-up check logs in as the file says, and
 # Update writes the file there again (the password sealed, every key present).

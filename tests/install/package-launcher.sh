@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The package's launcher, from a tree staged as cpack stages it, run as an ordinary user
 # with a home whose path has blanks and shell characters: it runs a copy of the program
 # kept in the user's data directory, made when missing, kept while the installed program

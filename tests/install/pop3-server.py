@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """A POP3 server on 127.0.0.1 with an empty mailbox that notes every command it is sent:
 a started Nuv shows up as the USER line of its start-up check.
   pop3-server.py PORT_FILE COMMAND_LOG"""

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # With Nuv's icon in the XEmbed tray (trayer) on DISPLAY, saves its settings as a person
 # would: the tray menu's "Options...", then Update on the Server Info page.
 #   save-settings.sh

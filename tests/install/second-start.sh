@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The program itself, started again on the same settings file on a display of its own: the
 # second start has the running one show its window on the Headers page and ends with 0,
 # without a check of its own; a socket left by a killed one does not keep the next start

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The message boxes and the password prompt block the window that owns them, and nothing
 // else: the owner takes no clicks or keys while one is open and does not come in front of
 // it, while another window of the program (as the XEmbed tray icon is) and the timers go on.

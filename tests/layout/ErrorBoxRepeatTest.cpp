@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A report that repeats an error box still open opens no second box; any other opens its
 // own, and once the box is closed the same report opens one again.
 #include "platform/dialogs/MessageBox.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The error box on a real X screen of 1024 x 768 (run by on-own-xvfb.sh): whatever text a
 // server sends, the box stays on the screen with its OK button, and its label has room for
 // all of the text it shows.

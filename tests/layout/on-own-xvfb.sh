@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs a Qt test program on an Xvfb screen of its own, 1024 x 768 with no window manager,
 # and stops the server afterwards:  on-own-xvfb.sh SUPPORT_DIR PROGRAM [ARGUMENTS...]
 set -euo pipefail

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/WindowFonts.h"
 #include "ui_POP3Main.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Errors do not pile up: a log-in refused at every check while its boxes are open adds no
 // box, while a different error still opens its own.
 #include "WindowHarness.h"

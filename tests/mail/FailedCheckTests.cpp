@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A check that ends in an error looks failed, not still running: once the session is over,
 // the caption and tip read "eMail check failed" with the idle icon, or the disabled state's
 // caption and icon while that holds.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // While the password prompt is open the main window takes no clicks or keys, so a second
 // Update click cannot open a second prompt; timer ticks, tray clicks and the client's
 // events still run.

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Runs the whole test suite of a NUV_SANITIZE build so that any sanitizer report fails it.
 # An undefined-behaviour report aborts its process (the build's -fno-sanitize-recover) and
 # fails the test through its exit status. Address and leak reports go to files instead of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The notification against a notification service of the test's own, alone on a bus of the
 // test's own: what reaches the service, and what of the service's signals reaches us.
 #include "platform/desktop/DesktopNotification.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What the notification's text becomes before it goes to a service: escaped where the service
 // reads markup, freed of control characters and broken UTF-16, and cut to its bound without
 // splitting an entity or a character.

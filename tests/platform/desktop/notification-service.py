@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """A desktop notification service for tests: owns org.freedesktop.Notifications on the bus
 that DBUS_STARTER_ADDRESS (when the bus started it) or DBUS_SESSION_BUS_ADDRESS names, and
 records every call it gets as one JSON line, with the D-Bus signature of a Notify call and

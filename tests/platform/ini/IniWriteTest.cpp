@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "IniTestFiles.h"
 #include "platform/core/FrameworkError.h"
 #include "platform/ini/IniFile.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "QtPrinters.h"
 #include "platform/pop3/Pop3Errors.h"
 #include "platform/pop3/ServerName.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "TpopFixtureTest.h"
 #include "platform/core/FrameworkError.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A program with a tray icon that calls the keyring while its icon may be clicked, for the
 // test whose keyring never answers. It prints "in-tray" once the icon is in a tray; then, on
 // a line "store" or "load" on standard input, prints "waiting" and makes that one call to

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Keyring calls made on the application's thread, against a keyring that never answers: each
 // gives up after its timeout with the store's fallback result, and while it waits the event
 // loop goes on, so that a tray click is answered. The calls are made by a probe program of

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/tray/DBusMenuExporter.h"
 #include "MenuEntryText.h"
 #include "tests/support/QtPrinters.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The tray icon in real trays under Xvfb: the probe program adds an icon, the test finds
 // its green square on the screen and clicks it with xdotool as a person would, and reads
 // the callbacks that the probe prints.

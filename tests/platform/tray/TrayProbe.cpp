@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A program with one tray icon, for the tests that click it in a real tray. It prints
 // "in-tray" once the icon is in a tray, then one "callback <uID> <mouse message>" line
 // for each callback, in hex. Its icon has a menu for the tray to draw: "menu-opened" when

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Adds a user with an empty maildir to the Dovecot under DIR and prints the maildir's path.
 # Put messages into its new/ folder.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Stops the private Dovecot that dovecot-up.sh started under DIR.
 set -euo pipefail
 

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Starts a private Dovecot POP3 server for tests on 127.0.0.1, everything under DIR.
 #
 #   eval "$(tests/support/dovecot/dovecot-up.sh DIR)"   ...   tests/support/dovecot/dovecot-down.sh DIR

@@ -1,4 +1,5 @@
 #!/usr/bin/python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """A desktop keyring that never answers: owns org.freedesktop.secrets on the session bus
 (DBUS_SESSION_BUS_ADDRESS) and swallows every method call sent to it without a reply, as a
 keyring stuck on a prompt that nobody sees. Prints "ready" once it owns the name, then

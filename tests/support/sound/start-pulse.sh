@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Starts a private PulseAudio daemon for the current user (root too) whose default sink is
 # a null sink; its monitor source records whatever is played. Prints the export lines for
 # the clients; stop it with: stop-pulse.sh "$NUV_PULSE_DIR".

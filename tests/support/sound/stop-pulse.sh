@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Stops the daemon that start-pulse.sh started and removes its directory.
 #   tests/support/sound/stop-pulse.sh "$NUV_PULSE_DIR"
 set -euo pipefail

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # shellcheck shell=bash disable=SC2034 # sets variables for the script that sources it
 # Helpers for scripts that use the real program on a display of their own, as a person
 # would: sourced by tests/e2e/tray-end-to-end.sh, tools/screenshots.sh, the install tests

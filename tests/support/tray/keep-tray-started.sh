@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # shellcheck shell=bash disable=SC2154 # dir and tray_pid are the sourcing script's
 # Sourced by start-xembed-tray.sh and start-sni-tray.sh, which set dir (the tray's directory,
 # with its pids file and logs) and define start_tray (starts the tray in the background,

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Starts a StatusNotifierItem tray: a private D-Bus session bus (or the one that
 # NUV_TRAY_SESSION_BUS gives), and on DISPLAY (or a new Xvfb when no display is set or
 # given) gtk-sni-tray-standalone with its own watcher.

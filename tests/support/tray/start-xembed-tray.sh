@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Starts an XEmbed system tray (trayer) on DISPLAY, or on a new Xvfb when no display is
 # set or given, waits until it owns the tray, and prints the export lines for clients:
 #   eval "$(tests/support/tray/start-xembed-tray.sh [display])"

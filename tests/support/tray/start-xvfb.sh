@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Starts Xvfb on a free display for start-xembed-tray.sh and start-sni-tray.sh, records
 # its process in <dir>/pids and prints the display name.
 set -euo pipefail

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Stops what start-xembed-tray.sh or start-sni-tray.sh started, newest first, and removes
 # its directory:  tests/support/tray/stop-tray.sh "$NUV_TRAY_DIR"
 set -euo pipefail
