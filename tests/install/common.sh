@@ -1,4 +1,5 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
+# shellcheck shell=bash
 # Shared by the install tests: a work directory and the processes a test started, both
 # removed at exit; failure reports; an ordinary user (nobody) when the tests run as root.
 #   . common.sh
@@ -16,6 +17,7 @@ fail() {
     exit 1
 }
 # setpriv executes the command in place, so $! of a background run is the command itself.
+# shellcheck disable=SC2034 # as_user is for the tests that source this file
 if [ "$(id -u)" -eq 0 ]; then
     as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups --)
     give_to_user() { chown -R nobody:nogroup "$@"; }

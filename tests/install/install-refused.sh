@@ -38,10 +38,10 @@ for prefix in "${prefixes[@]}"; do
     [ "$status" -ne 0 ] || fail "the install into $prefix was not refused"
     # CMake wraps the message's lines.
     said=$(tr -s ' \n' '  ' <"$work/install.log")
-    [[ $said == *"cannot be installed into $prefix/lib/nuv"* ]] &&
-        [[ $said == *"settings in pop3c.ini beside its program, so they could never be saved"* ]] ||
+    { [[ $said == *"cannot be installed into $prefix/lib/nuv"* ]] &&
+        [[ $said == *"settings in pop3c.ini beside its program, so they could never be saved"* ]]; } ||
         fail "the refusal for $prefix gives no reason: $(cat "$work/install.log")"
-    [ ! -e "$prefix/bin" ] && [ ! -e "$prefix/lib/nuv/nuv" ] || fail "the refused install into $prefix left files"
+    { [ ! -e "$prefix/bin" ] && [ ! -e "$prefix/lib/nuv/nuv" ]; } || fail "the refused install into $prefix left files"
 done
 
 check=$source/packaging/RequireWritablePrefix.cmake
