@@ -5,7 +5,8 @@
 # of its log and ends the run.
 #   . scripts/lib/stages.sh
 #   stage NAME COMMAND...              runs COMMAND now
-#   stage_background NAME COMMAND...   starts COMMAND, niced, in a process group of its own
+#   stage_background NAME COMMAND...   starts COMMAND (a function too), niced, in a process
+#                                      group of its own
 #   stage_wait NAME                    waits for it and reports it as a stage
 #   stop_background                    ends every background stage still running
 : "${NUV_TEST_LOGS:?set NUV_TEST_LOGS to the folder for the logs of the stages}"
@@ -22,7 +23,7 @@ stage_report() {
     printf '== %-10s FAILED after %d s%s\n' "$name" "$seconds" "$note"
     tail -n 80 "$NUV_TEST_LOGS/$name.log"
     printf 'scripts/test: the %s stage failed (exit %d); its whole log: %s\n' \
-        "$name" "$status" "$NUV_TEST_LOGS/$name.log" >&2
+        "$name" "$status" "$NUV_TEST_LOGS/$name.log"
     stop_background
     exit 1
 }
@@ -43,7 +44,9 @@ stage_background() {
     set -m
     (
         start=$SECONDS status=0
-        nice -n 10 "$@" >"$NUV_TEST_LOGS/$name.log" 2>&1 </dev/null || status=$?
+        # Behind the stages in the foreground, whose answers come first.
+        renice -n 10 -p "$BASHPID" >/dev/null
+        "$@" >"$NUV_TEST_LOGS/$name.log" 2>&1 </dev/null || status=$?
         echo "$status $((SECONDS - start))" >"$NUV_TEST_LOGS/$name.status"
     ) &
     nuv_stage_pid[$name]=$!
