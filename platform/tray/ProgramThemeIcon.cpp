@@ -62,9 +62,10 @@ ProgramThemeIcon::ProgramThemeIcon(const QString& programDir)
 QString ProgramThemeIcon::nameFor(const QIcon& picture) const
 {
     for (const ThemeIcon& icon : m_icons) {
-        const bool same = std::all_of(icon.images.cbegin(), icon.images.cend(), [&](const QImage& image) {
-            return comparable(picture.pixmap(image.size()).toImage()) == image;
-        });
+        const bool same =
+            std::all_of(icon.images.cbegin(), icon.images.cend(), [&](const QImage& image) {
+                return comparable(picture.pixmap(image.size()).toImage()) == image;
+            });
         if (same && !icon.images.isEmpty())
             return icon.name;
     }

@@ -177,7 +177,7 @@ TEST(CheckFlow, ARefusedLoginShowsBothBoxesAndACorrectedPasswordWorksNext)
     drainEvents();
 
     EXPECT_EQ(harness.boxes, (QStringList{u"Error|Authorization Error"_s,
-                                          u"Error|-1 - Log-in refused(-ERR wrong)"_s}));
+                                          u"Error|-1 - Log-in refused\n(-ERR wrong)"_s}));
     EXPECT_FALSE(harness.pop().calls.contains(u"Quit"_s));
 
     harness.pop().refuseLogin = false;

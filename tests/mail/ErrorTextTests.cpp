@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "mail/ErrorText.h"
+#include "platform/pop3/Pop3Errors.h"
 
 #include "QtPrinters.h"
 
@@ -24,7 +25,7 @@ private:
 
 } // namespace
 
-TEST(ErrorText, JoinsNumberDescriptionAndEntries)
+TEST(ErrorText, PutsTheNumberAndDescriptionFirstAndEachEntryOnALineOfItsOwn)
 {
     struct Case
     {
@@ -35,12 +36,29 @@ TEST(ErrorText, JoinsNumberDescriptionAndEntries)
     };
     const std::vector<Case> cases = {
         {5, u"Refused"_s, {}, u"5 - Refused"_s},
-        {7, u"Lost"_s, {{u"A"_s}, {u"B"_s}}, u"7 - Lost(A)\r(B)"_s},
-        {-3, u"Bad"_s, {{u"only"_s}}, u"-3 - Bad(only)"_s},
+        {7, u"Lost"_s, {{u"A"_s}, {u"B"_s}}, u"7 - Lost\n(A)\n(B)"_s},
+        {-3, u"Bad"_s, {{u"only"_s}}, u"-3 - Bad\n(only)"_s},
         // Only the ends of the joined detail are trimmed, not the entries' insides.
-        {1, u"X"_s, {{u" a "_s}, {u"b\n"_s}}, u"1 - X( a )\r(b\n)"_s},
-        {2, u"%1 %2"_s, {{u"%3"_s}}, u"2 - %1 %2(%3)"_s},
+        {1, u"X"_s, {{u" a "_s}, {u"b\n"_s}}, u"1 - X\n( a )\n(b\n)"_s},
+        {2, u"%1 %2"_s, {{u"%3"_s}}, u"2 - %1 %2\n(%3)"_s},
     };
     for (const Case& c : cases)
         EXPECT_EQ(formatErrorText(c.number, c.description, Entries(c.entries)), c.text);
+}
+
+TEST(ErrorText, AChangedCertificateEndsWithHowToBeAskedAgain)
+{
+    const QString changed =
+        pop3::errorDescription(pop3::ErrorSecureConnection, pop3::ErrorCause::ChangedCertificate);
+    const Entries kept({{u"not that of the one kept in /k/host.pem"_s}});
+    EXPECT_EQ(errorBoxText(pop3::ErrorSecureConnection, changed, kept),
+              u"6 - "_s + changed +
+                  u"\n(not that of the one kept in /k/host.pem)\nIf the new certificate is the "
+                  "server's own, delete the kept certificate named above: the next check asks "
+                  "whether to trust it."_s);
+    // Every other description already ends with what to do.
+    const QString untrusted =
+        pop3::errorDescription(pop3::ErrorSecureConnection, pop3::ErrorCause::UntrustedCertificate);
+    EXPECT_EQ(errorBoxText(pop3::ErrorSecureConnection, untrusted, kept),
+              formatErrorText(pop3::ErrorSecureConnection, untrusted, kept));
 }
