@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "mail/CheckFailures.h"
 #include "mail/ErrorText.h"
 #include "platform/pop3/Pop3Errors.h"
 
@@ -61,4 +62,46 @@ TEST(ErrorText, AChangedCertificateEndsWithHowToBeAskedAgain)
         pop3::errorDescription(pop3::ErrorSecureConnection, pop3::ErrorCause::UntrustedCertificate);
     EXPECT_EQ(errorBoxText(pop3::ErrorSecureConnection, untrusted, kept),
               formatErrorText(pop3::ErrorSecureConnection, untrusted, kept));
+}
+
+// The short text of every error the client reports, in the tip after the failed caption: what
+// went wrong, whole words, within the tip's 63 bytes.
+TEST(ErrorText, EveryErrorsShortTextFitsTheTipBetweenWords)
+{
+    using pop3::ErrorCause;
+    const std::pair<pop3::Pop3Error, ErrorCause> errors[] = {
+        {pop3::ErrorBadServerName, ErrorCause::General},
+        {pop3::ErrorHostNotFound, ErrorCause::General},
+        {pop3::ErrorConnectFailed, ErrorCause::ConnectionRefused},
+        {pop3::ErrorConnectFailed, ErrorCause::General},
+        {pop3::ErrorTimeout, ErrorCause::General},
+        {pop3::ErrorConnectionClosed, ErrorCause::General},
+        {pop3::ErrorSecureConnection, ErrorCause::UntrustedCertificate},
+        {pop3::ErrorSecureConnection, ErrorCause::ChangedCertificate},
+        {pop3::ErrorSecureConnection, ErrorCause::HostNameMismatch},
+        {pop3::ErrorSecureConnection, ErrorCause::General},
+        {pop3::ErrorNoEncryption, ErrorCause::General},
+        {pop3::ErrorLoginRefused, ErrorCause::General},
+        {pop3::ErrorServerRefused, ErrorCause::General},
+        {pop3::ErrorBadResponse, ErrorCause::General},
+        {pop3::ErrorLimitExceeded, ErrorCause::General},
+        {pop3::ErrorInvalidCredentials, ErrorCause::General},
+    };
+    const QString caption = u"eMail check failed"_s;
+    for (const auto& [error, cause] : errors) {
+        const QString description = pop3::errorDescription(error, cause, u"mail.test"_s);
+        CheckFailures failures;
+        failures.failed(description);
+        const QString shortText = failures.shortText();
+        SCOPED_TRACE(description.toStdString());
+        EXPECT_TRUE(description.startsWith(shortText + u". "_s));
+        const QString tip = failures.tip(caption);
+        EXPECT_LE(tip.toUtf8().size(), 63);
+        EXPECT_TRUE(tip.startsWith(caption + u": The "_s));
+        const QString shown = tip.mid(caption.size() + 2);
+        if (shown.endsWith(u'\u2026'))
+            EXPECT_TRUE(shortText.startsWith(shown.chopped(1) + u' ')) << tip.toStdString();
+        else
+            EXPECT_EQ(shown, shortText);
+    }
 }
