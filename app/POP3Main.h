@@ -166,6 +166,7 @@ private:
     void showBoxesOfCheck(bool askedByUser, std::function<void()> boxes);
     void showFailedCheck();
     void fitLineHeight(const QString& line);
+    void resetLineHeight();
     void showMessageCount(qint32 Number);
     void enableNewMailDisplay();
     static std::unique_ptr<DesktopNotifier> sessionDesktopNotifier();

@@ -66,7 +66,7 @@ void TfrmPOP3::btnCheckClick(QObject* Sender)
         restartCheckTimer();
     m_failures.checkStarted(askedByUser);
     lstHeaders->clear();
-    fitLineHeight(QString());
+    resetLineHeight();
     m_newMail.beginCheck();
     setWindowTitle(QStringLiteral("Checking eMail..."));
     UpdateTrayIcon("ICON4");

@@ -38,17 +38,19 @@ void TfrmPOP3::POP1DocOutput(QObject*, pop3::DocOutput& DocOutput)
 }
 
 // Every line is as high as the tallest one needs, so that a face standing in for characters
-// the list's own lacks (CJK, emoji), often taller, does not reach into the next line. A new
-// check starts at the layout's height again.
+// the list's own lacks (CJK, emoji), often taller, does not reach into the next line.
 void TfrmPOP3::fitLineHeight(const QString& line)
 {
-    if (line.isEmpty()) {
-        lstHeaders->setItemHeight(headerLineHeight);
-        return;
-    }
     const int needed = lineHeightFor(lstHeaders->font(), line);
     if (needed > lstHeaders->ItemHeight())
         lstHeaders->setItemHeight(needed);
+}
+
+// A new check starts at the layout's height again.
+void TfrmPOP3::resetLineHeight()
+{
+    if (lstHeaders->ItemHeight() != headerLineHeight)
+        lstHeaders->setItemHeight(headerLineHeight);
 }
 
 } // namespace nuv
