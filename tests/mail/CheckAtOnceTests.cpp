@@ -2,11 +2,10 @@
 // The actions that call for a check start one at once, and the timer's next tick counts from
 // there. They are an Update that changes the server, the user or the password, a Yes to the
 // certificate question, checking enabled again. An open session is let end first.
-#include "TestCertificate.h"
+#include "AskedCertificate.h"
 #include "WindowHarness.h"
 #include "platform/dialogs/TrustQuestion.h"
 
-#include <QSslCertificate>
 #include <QTest>
 #include <functional>
 #include <gtest/gtest.h>
@@ -19,15 +18,6 @@ namespace {
 
 const QByteArray configured = "[POP3Client]\nFrequency=5\nServer=mail.test\nUser=ann\n"
                               "Password=secret\nSound=None\n";
-
-class AskedCertificate : public pop3::UntrustedCertificate
-{
-public:
-    QString Server() const override { return u"mail.test:995"_s; }
-    const QSslCertificate& Certificate() const override { return testCertificate().certificate; }
-    void Trust() override { trusted = true; }
-    bool trusted = false;
-};
 
 void answerTheCertificateQuestion(TfrmPOP3& window, bool yes)
 {

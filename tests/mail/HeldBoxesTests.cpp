@@ -1,14 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The boxes of a timed check wait while the user works in a dialog, and open once it has
 // closed; a check the user asks for meanwhile shows its boxes at once.
-#include "TestCertificate.h"
+#include "AskedCertificate.h"
 #include "WindowHarness.h"
 #include "platform/dialogs/InputBox.h"
 #include "platform/dialogs/OpenFileDialog.h"
 #include "platform/dialogs/TrustQuestion.h"
 
 #include <QFileDialog>
-#include <QSslCertificate>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -22,23 +21,6 @@ const QByteArray configured = "[POP3Client]\nFrequency=5\nServer=mail.test\nUser
                               "Password=secret\nSound=None\n";
 const QStringList refusalBoxes = {u"Error|Authorization Error"_s,
                                   u"Error|-1 - Log-in refused\n(-ERR wrong)"_s};
-
-// Each for a server of its own, since one is asked about once a run.
-class AskedCertificate : public pop3::UntrustedCertificate
-{
-public:
-    AskedCertificate()
-    {
-        static int made = 0;
-        m_server = u"mail%1.test:995"_s.arg(++made);
-    }
-    QString Server() const override { return m_server; }
-    const QSslCertificate& Certificate() const override { return testCertificate().certificate; }
-    void Trust() override {}
-
-private:
-    QString m_server;
-};
 
 struct Dialog
 {
