@@ -30,6 +30,18 @@ bool facesInstalled()
            QRawFont::fromFont(QFont(u"Noto Color Emoji"_s)).supportsCharacter(0x1F389);
 }
 
+// The faces are installed with the test packages: where the test script says every service is
+// there, a missing face fails the test rather than skipping it.
+#define NUV_NEEDS_FACES()                                                                          \
+    do {                                                                                           \
+        if (!facesInstalled()) {                                                                   \
+            if (qEnvironmentVariable("NUV_TEST_SERVICES") == u"1"_s)                               \
+                FAIL() << "the window's face (fonts-wine) or the emoji face is missing";           \
+            GTEST_SKIP() << "the window's face (fonts-wine) or the emoji face "                    \
+                            "(fonts-noto-color-emoji) is missing";                                 \
+        }                                                                                          \
+    } while (false)
+
 ScriptedPop3::Message message(const QString& subject)
 {
     return {{{u"Subject"_s, subject}}};
@@ -39,9 +51,7 @@ ScriptedPop3::Message message(const QString& subject)
 
 TEST(LineHeight, OnlyALineWithCharactersFromAnotherFaceNeedsItsOwnHeight)
 {
-    if (!facesInstalled())
-        GTEST_SKIP() << "the window's face (fonts-wine) or the emoji face (fonts-noto-color-emoji) "
-                        "is missing";
+    NUV_NEEDS_FACES();
     const QFont font = windowFace();
     EXPECT_EQ(lineHeightFor(font, u"Plain subject - Sender Unknown"_s), 0);
     EXPECT_GT(lineHeightFor(font, emoji), headerLineHeight);
@@ -49,9 +59,7 @@ TEST(LineHeight, OnlyALineWithCharactersFromAnotherFaceNeedsItsOwnHeight)
 
 TEST(LineHeight, TheListsLinesGrowToTheTallestAndTheNextCheckStartsAtTheLayoutsHeight)
 {
-    if (!facesInstalled())
-        GTEST_SKIP() << "the window's face (fonts-wine) or the emoji face (fonts-noto-color-emoji) "
-                        "is missing";
+    NUV_NEEDS_FACES();
     WindowHarness harness;
     harness.writeSettings("[POP3Client]\nFrequency=5\nServer=mail.test\nUser=ann\n"
                           "Password=secret\nSound=None\n");
