@@ -24,9 +24,11 @@ QString helpText()
                        "--autostart on|off: start Nuv when you log in, or no longer.\n");
 }
 
+constexpr const char* displayVariables[] = {"WAYLAND_DISPLAY", "DISPLAY", "QT_QPA_PLATFORM"};
+
 bool hasDisplay(const QProcessEnvironment& environment)
 {
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"})
+    for (const char* name : displayVariables)
         if (!environment.value(QLatin1String(name)).isEmpty())
             return true;
     return false;
@@ -58,6 +60,18 @@ std::optional<EarlyExit> earlyExit(const QStringList& arguments,
                          QStringLiteral("nuv: no display to run on: neither DISPLAY nor "
                                         "WAYLAND_DISPLAY is set\n")};
     return std::nullopt;
+}
+
+QString unreachableDisplayLine(const QProcessEnvironment& environment)
+{
+    QStringList named;
+    for (const char* name : displayVariables) {
+        const QString value = environment.value(QLatin1String(name));
+        if (!value.isEmpty())
+            named << QStringLiteral("%1=%2").arg(QLatin1String(name), value);
+    }
+    return QStringLiteral("nuv: no display to run on: cannot connect to the display (%1)\n")
+        .arg(named.join(QStringLiteral(", ")));
 }
 
 } // namespace nuv

@@ -23,4 +23,8 @@ struct EarlyExit
 std::optional<EarlyExit> earlyExit(const QStringList& arguments,
                                    const QProcessEnvironment& environment);
 
+// The line for a start whose display is named but cannot be reached: what the environment
+// names.
+QString unreachableDisplayLine(const QProcessEnvironment& environment);
+
 } // namespace nuv

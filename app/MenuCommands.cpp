@@ -62,7 +62,8 @@ void TfrmPOP3::popTaskLaunchMailClick(QObject* Sender)
         const QString reason = startMailProgram(MailApplication);
         if (!reason.isEmpty())
             showErrorBox(QStringLiteral("Error"),
-                         QStringLiteral("Unable to launch the mail program \"%1\": %2.")
+                         QStringLiteral("Unable to launch the mail program \"%1\": %2.\nChoose "
+                                        "your mail program on Options... > Applications.")
                              .arg(MailApplication, reason));
     }
     btnCheckClick(Sender);

@@ -84,9 +84,10 @@ void TfrmPOP3::FormDestroy(QObject*)
     RemoveTrayIcon();
 }
 
-void TfrmPOP3::popTaskDisableClick(QObject*)
+void TfrmPOP3::popTaskDisableClick(QObject* Sender)
 {
     popTaskDisable->setChecked(!popTaskDisable->isChecked());
+    m_disabledCause.chosenByUser(popTaskDisable->isChecked());
     if (popTaskDisable->isChecked()) {
         Timer1->setEnabled(false);
         m_tray.setNeedsAttention(false);
@@ -96,6 +97,8 @@ void TfrmPOP3::popTaskDisableClick(QObject*)
         Timer1->setEnabled(true);
         setWindowTitle(QStringLiteral("No message(s)"));
         UpdateTrayIcon("ICON1");
+        // Checking again, the user wants to know now, not an interval later.
+        checkAtOnce(Sender);
     }
 }
 
@@ -104,6 +107,7 @@ void TfrmPOP3::forceDisabledState(QObject* Sender)
 {
     popTaskDisable->setChecked(false);
     popTaskDisableClick(Sender);
+    m_disabledCause.forcedByMissingSettings();
 }
 
 void TfrmPOP3::closeEvent(QCloseEvent* event)

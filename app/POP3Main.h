@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "app/DisabledCause.h"
+#include "mail/CheckAtOnce.h"
+#include "mail/CheckFailures.h"
+#include "mail/HeldBoxes.h"
 #include "notify/NewMail.h"
 #include "platform/desktop/DesktopNotifier.h"
 #include "platform/dialogs/OpenFileDialog.h"
@@ -154,6 +158,15 @@ private:
     void checkSettingsTrust();
     void requestNextMessage();
     void endOfMessage();
+    // A check that an action calls for: now, or once the open session has ended.
+    void checkAtOnce(QObject* Sender);
+    void checkAfterUpdate(QObject* Sender);
+    void restartCheckTimer();
+    // Boxes of a check: those of a timed check wait while a dialog is open.
+    void showBoxesOfCheck(bool askedByUser, std::function<void()> boxes);
+    void showFailedCheck();
+    void fitLineHeight(const QString& line);
+    void resetLineHeight();
     void showMessageCount(qint32 Number);
     void enableNewMailDisplay();
     static std::unique_ptr<DesktopNotifier> sessionDesktopNotifier();
@@ -173,6 +186,12 @@ private:
     qint32 m_checkCount = 0;
     // Each "server fingerprint" the user was asked to trust since start-up.
     QSet<QString> m_certificatesAsked;
+    DisabledCause m_disabledCause;
+    CheckAtOnce m_checkAtOnce;
+    CheckFailures m_failures;
+    HeldBoxes m_heldBoxes;
+    // Shows that the connection is still being made when the server is slow to answer.
+    QTimer m_connectingNote;
 
     // Offline and sleep: the timer's ticks are held back while the network is down; its
     // return after a held tick, and a wake from sleep, each check once.

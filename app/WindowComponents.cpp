@@ -107,6 +107,9 @@ void TfrmPOP3::connectHandlers()
             });
 
     connect(Timer1, &Timer::OnTimer, this, [this] { guarded([&] { Timer1Timer(Timer1); }); });
+    m_connectingNote.setSingleShot(true);
+    connect(&m_connectingNote, &QTimer::timeout, this,
+            [this] { POP3StatusBar->showMessage(QStringLiteral("Connecting...")); });
     connect(tmrImage, &Timer::OnTimer, this, [this] { guarded([&] { tmrImageTimer(tmrImage); }); });
     connect(&m_tray, &TrayIconHost::trayIconMessage, this, [this](quint32 wParam, quint32 lParam) {
         guarded([&] { TrayIconMessage(wParam, lParam); });

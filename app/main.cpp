@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "NuvVersion.h"
 #include "app/CommandLine.h"
+#include "app/DisplayStart.h"
+#include "app/EndOnSignal.h"
 #include "app/NoTrayNotice.h"
 #include "app/POP3Main.h"
 #include "app/RunFirst.h"
@@ -16,6 +18,7 @@
 #include <QDir>
 #include <cstdio>
 #include <iostream>
+#include <optional>
 
 namespace {
 
@@ -45,7 +48,10 @@ int main(int argc, char** argv)
     }
 
     nuv::RunFirst();
+    std::optional<nuv::DisplayStart> connecting(
+        std::in_place, nuv::unreachableDisplayLine(QProcessEnvironment::systemEnvironment()));
     QApplication application(argc, argv);
+    connecting.reset();
     QApplication::setApplicationName(QStringLiteral("nuv"));
     QApplication::setApplicationVersion(QStringLiteral(NUV_VERSION));
 
@@ -67,6 +73,7 @@ int main(int argc, char** argv)
         break;
     }
 
+    const nuv::EndOnSignal endOnSignal;
     nuv::setApplicationTitle(QStringLiteral("No Messages"));
     nuv::loadWindowFonts();
     // Created hidden: until a tray command shows it, the program is only its tray icon.
@@ -75,5 +82,7 @@ int main(int argc, char** argv)
         nuv::guarded([&frmPOP3] { frmPOP3.popTaskOptionsClick(&frmPOP3); });
     });
     const nuv::NoTrayNotice noTrayNotice(frmPOP3, std::cerr);
+    if (endOnSignal.ended())
+        return 0;
     return QApplication::exec();
 }

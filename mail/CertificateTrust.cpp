@@ -18,8 +18,16 @@ void TfrmPOP3::POP1CertificateUntrusted(QObject*, pop3::UntrustedCertificate& Ce
     if (m_certificatesAsked.contains(asked))
         return;
     m_certificatesAsked.insert(asked);
-    if (askToTrustCertificate(Certificate.Server(), Certificate.Certificate()))
-        Certificate.Trust();
+    bool trusted = false;
+    {
+        const auto open = m_heldBoxes.dialogOpen();
+        trusted = askToTrustCertificate(Certificate.Server(), Certificate.Certificate());
+    }
+    if (!trusted)
+        return;
+    Certificate.Trust();
+    // The failed check is tried again with the certificate trusted.
+    checkAtOnce(this);
 }
 
 } // namespace nuv

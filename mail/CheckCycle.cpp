@@ -2,10 +2,12 @@
 #include "app/POP3Main.h"
 
 #include "platform/core/ApplicationTitle.h"
+#include "platform/core/Guard.h"
 #include "platform/dialogs/MessageBox.h"
 
 #include <QLocale>
 #include <QTime>
+#include <QTimer>
 
 namespace nuv {
 
@@ -14,13 +16,34 @@ namespace {
 // Message numbers reach the client as 16 bits; a mailbox with more is read up to there.
 constexpr qint32 lastRequestableMessage = 65535;
 
+// A server that takes longer than this to answer a new connection is shown to be awaited.
+constexpr int connectingNoteDelayMs = 1000;
+
+// The box for a check without a password, and what to do about it.
+QString loginErrorText(bool serverSet)
+{
+    return QStringLiteral("POP3 Server Login Error\n") +
+           (serverSet ? QStringLiteral("Enter your password on Options... > Server Info, then "
+                                       "press Update.")
+                      : QStringLiteral("Enter your server, user name and password on Options... "
+                                       "> Server Info, then press Update."));
+}
+
 } // namespace
 
 void TfrmPOP3::btnCheckClick(QObject* Sender)
 {
+    const bool askedByUser = Sender != Timer1;
     if (edtPassword->text().isEmpty()) {
-        showErrorBox(QStringLiteral("Error"), QStringLiteral("POP3 Server Login Error"));
+        m_checkAtOnce.take();
+        const bool serverSet = !edtServerName->text().isEmpty();
+        showBoxesOfCheck(askedByUser, [serverSet] {
+            showErrorBox(QStringLiteral("Error"), loginErrorText(serverSet));
+        });
         forceDisabledState(Sender);
+        // A first start: the page where the settings go.
+        if (!serverSet)
+            showOnPage(tabServerInfo);
         return;
     }
 
@@ -34,11 +57,16 @@ void TfrmPOP3::btnCheckClick(QObject* Sender)
     if (state != pop3::StateDisconnected)
         return;
     if (!m_settingsTrusted) {
+        m_checkAtOnce.take();
         POP3StatusBar->showMessage(QStringLiteral("Settings not trusted: check them, then Update"));
         return;
     }
 
+    if (m_checkAtOnce.take())
+        restartCheckTimer();
+    m_failures.checkStarted(askedByUser);
     lstHeaders->clear();
+    resetLineHeight();
     m_newMail.beginCheck();
     setWindowTitle(QStringLiteral("Checking eMail..."));
     UpdateTrayIcon("ICON4");
@@ -60,8 +88,49 @@ void TfrmPOP3::Timer1Timer(QObject* Sender)
     btnCheckClick(Sender);
 }
 
+void TfrmPOP3::checkAtOnce(QObject* Sender)
+{
+    m_checkAtOnce.request();
+    // Starts the check, or ends an idle session so that it can start.
+    btnCheckClick(Sender);
+}
+
+// After an Update: settings good enough to check with end a disabled state that missing
+// settings forced, and a new server, user or password is checked at once.
+void TfrmPOP3::checkAfterUpdate(QObject* Sender)
+{
+    if (m_disabledCause.forcedInRead() || edtServerName->text().isEmpty() ||
+        edtUser->text().isEmpty() || edtPassword->text().isEmpty())
+        return;
+    if (m_disabledCause.isForcedByMissingSettings()) {
+        popTaskDisableClick(Sender);
+        return;
+    }
+    // The client holds what the last check used.
+    if (edtServerName->text() != POP1->RemoteHost() || edtUser->text() != POP1->UserId() ||
+        edtPassword->text() != POP1->Password())
+        checkAtOnce(Sender);
+}
+
+void TfrmPOP3::restartCheckTimer()
+{
+    if (!Timer1->Enabled())
+        return;
+    Timer1->setEnabled(false);
+    Timer1->setEnabled(true);
+}
+
+void TfrmPOP3::showBoxesOfCheck(bool askedByUser, std::function<void()> boxes)
+{
+    if (askedByUser)
+        boxes();
+    else
+        m_heldBoxes.showWhenNoDialog(std::move(boxes));
+}
+
 void TfrmPOP3::POP1StateChanged(QObject*, short State)
 {
+    m_connectingNote.stop();
     switch (State) {
     case pop3::StateConnecting:
         POP3StatusBar->showMessage(QStringLiteral("Connecting to POP3 Server") +
@@ -72,32 +141,50 @@ void TfrmPOP3::POP1StateChanged(QObject*, short State)
         break;
     case pop3::StateHostResolved:
         POP3StatusBar->showMessage(QStringLiteral("Host Resolved"));
+        m_connectingNote.start(connectingNoteDelayMs);
         break;
     case pop3::StateConnected:
         POP3StatusBar->showMessage(QStringLiteral("Connected"));
         break;
     case pop3::StateDisconnected:
-        POP3StatusBar->showMessage(QStringLiteral("Disconnected"));
-        // The client ends a failed session itself, so nothing else would take the checking
-        // caption and icon away before the next check. A blinking icon would say mail is
-        // waiting, so the animation stops too.
-        if (!ErrorFlag)
-            break;
-        tmrImage->setEnabled(false);
-        imgAnimate->setPicture(imgIcon1->Picture());
-        m_tray.setNeedsAttention(false);
-        if (popTaskDisable->isChecked()) {
-            setWindowTitle(QStringLiteral("Nuv Disabled"));
-            UpdateTrayIcon("ICON3");
-            break;
+        if (ErrorFlag) {
+            showFailedCheck();
+        } else {
+            POP3StatusBar->showMessage(QStringLiteral("Disconnected"));
+            m_failures.checkSucceeded();
+            m_heldBoxes.drop();
         }
-        setApplicationTitle(QStringLiteral("eMail check failed"));
-        setWindowTitle(applicationTitle());
-        UpdateTrayIcon("ICON1");
+        // From the event loop, once the client has finished with its own event.
+        if (m_checkAtOnce.pending())
+            QTimer::singleShot(0, this, [this] {
+                if (m_checkAtOnce.pending())
+                    guarded([this] { btnCheckClick(this); });
+            });
         break;
     default:
         break;
     }
+}
+
+// The client ends a failed session itself, so nothing else would take the checking caption
+// and icon away before the next check. A blinking icon would say mail is waiting, so the
+// animation stops too. The error's short text stays in the status line and the tip.
+void TfrmPOP3::showFailedCheck()
+{
+    tmrImage->setEnabled(false);
+    imgAnimate->setPicture(imgIcon1->Picture());
+    m_tray.setNeedsAttention(false);
+    POP3StatusBar->showMessage(m_failures.shortText());
+    if (popTaskDisable->isChecked()) {
+        setWindowTitle(QStringLiteral("Nuv Disabled"));
+        UpdateTrayIcon("ICON3");
+        return;
+    }
+    setApplicationTitle(QStringLiteral("eMail check failed"));
+    setWindowTitle(applicationTitle());
+    UpdateTrayIcon("ICONERROR");
+    setTip(TrayIconData, m_failures.tip(windowTitle()));
+    m_tray.notify(NIM_MODIFY, TrayIconData);
 }
 
 void TfrmPOP3::POP1ProtocolStateChanged(QObject*, short ProtocolState)

@@ -5,20 +5,8 @@
 #include "platform/dialogs/MessageBox.h"
 
 #include <QScopeGuard>
-#include <QSet>
 
 namespace nuv {
-
-namespace {
-
-// The detail texts of the reports made during log-in whose boxes are on the screen.
-QSet<QString>& logInReportsShown()
-{
-    static QSet<QString> value;
-    return value;
-}
-
-} // namespace
 
 void TfrmPOP3::POP1Error(QObject*, pop3::ErrorEvent& Error)
 {
@@ -29,18 +17,23 @@ void TfrmPOP3::POP1Error(QObject*, pop3::ErrorEvent& Error)
     const bool duringLogIn = POP1->ProtocolState() == pop3::ProtocolAuthorization;
     // Made now: an error that comes while the first box is open replaces the client's
     // entries.
-    const QString detail = formatErrorText(Error.Number, Error.Description, POP1->Errors());
-    if (!duringLogIn) {
+    const QString detail = errorBoxText(Error.Number, Error.Description, POP1->Errors());
+    m_failures.failed(Error.Description);
+    POP3StatusBar->showMessage(m_failures.shortText());
+    // A failure repeated at every tick while the user is away makes one set of boxes.
+    const bool askedByUser = m_failures.askedByUser();
+    if (!m_failures.showsBoxes(detail, askedByUser))
+        return;
+    showBoxesOfCheck(askedByUser, [this, detail, duringLogIn, askedByUser] {
+        // Asked again when the boxes waited: the same failure may have come up meanwhile.
+        if (!m_failures.showsBoxes(detail, askedByUser))
+            return;
+        m_failures.boxesOpened(detail);
+        const auto answered = qScopeGuard([this, &detail] { m_failures.boxesAnswered(detail); });
+        if (duringLogIn)
+            showErrorBox(QStringLiteral("Error"), QStringLiteral("Authorization Error"));
         showErrorBox(QStringLiteral("Error"), detail);
-        return;
-    }
-    // A log-in refused at every check while the user is away makes one pair of boxes.
-    if (logInReportsShown().contains(detail))
-        return;
-    logInReportsShown().insert(detail);
-    const auto closed = qScopeGuard([&detail] { logInReportsShown().remove(detail); });
-    showErrorBox(QStringLiteral("Error"), QStringLiteral("Authorization Error"));
-    showErrorBox(QStringLiteral("Error"), detail);
+    });
 }
 
 } // namespace nuv

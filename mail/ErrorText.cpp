@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "mail/ErrorText.h"
 
+#include "platform/pop3/Pop3Errors.h"
+
 namespace nuv {
 
 namespace {
@@ -22,11 +24,29 @@ QString trimControls(const QString& text)
 QString formatErrorText(short number, const QString& description,
                         const pop3::ErrorCollection& errors)
 {
+    // Each entry on a line of its own, the first too: a box shows a carriage return as a
+    // blank, which ran the description and the entries together.
     QString detail;
     const int count = errors.Count();
     for (int i = 1; i <= count; ++i)
-        detail += QStringLiteral("\r(%1)").arg(errors.Item(i).Description);
-    return QStringLiteral("%1 - %2%3").arg(number).arg(description, trimControls(detail));
+        detail += QStringLiteral("\n(%1)").arg(errors.Item(i).Description);
+    detail = trimControls(detail);
+    if (!detail.isEmpty())
+        detail.prepend(u'\n');
+    return QStringLiteral("%1 - %2%3").arg(number).arg(description, detail);
+}
+
+QString errorBoxText(short number, const QString& description, const pop3::ErrorCollection& errors)
+{
+    QString text = formatErrorText(number, description, errors);
+    // The entry names the kept certificate; only removing it brings the question back.
+    if (number == pop3::ErrorSecureConnection &&
+        description == pop3::errorDescription(pop3::ErrorSecureConnection,
+                                              pop3::ErrorCause::ChangedCertificate))
+        text += QStringLiteral("\nIf the new certificate is the server's own, delete the kept "
+                               "certificate named above: the next check asks whether to trust "
+                               "it.");
+    return text;
 }
 
 } // namespace nuv

@@ -2,6 +2,7 @@
 #include "app/POP3Main.h"
 
 #include "mail/HeaderLine.h"
+#include "mail/LineHeight.h"
 
 namespace nuv {
 
@@ -17,6 +18,7 @@ void TfrmPOP3::POP1DocOutput(QObject*, pop3::DocOutput& DocOutput)
         const QString line = buildHeaderLine(
             values, {chkFrom->isChecked(), chkDate->isChecked(), chkPriority->isChecked()});
         lstHeaders->addItem(line);
+        fitLineHeight(line);
         // The message asked for last is the one being transferred.
         noteMessageForDesktop(static_cast<quint16>((NextMessage - 1) & 0xFFFF), DocOutput.Headers(),
                               line);
@@ -33,6 +35,22 @@ void TfrmPOP3::POP1DocOutput(QObject*, pop3::DocOutput& DocOutput)
     default:
         break;
     }
+}
+
+// Every line is as high as the tallest one needs, so that a face standing in for characters
+// the list's own lacks (CJK, emoji), often taller, does not reach into the next line.
+void TfrmPOP3::fitLineHeight(const QString& line)
+{
+    const int needed = lineHeightFor(lstHeaders->font(), line);
+    if (needed > lstHeaders->ItemHeight())
+        lstHeaders->setItemHeight(needed);
+}
+
+// A new check starts at the layout's height again.
+void TfrmPOP3::resetLineHeight()
+{
+    if (lstHeaders->ItemHeight() != headerLineHeight)
+        lstHeaders->setItemHeight(headerLineHeight);
 }
 
 } // namespace nuv

@@ -23,8 +23,7 @@ void TfrmPOP3::RollCredits()
     xLabel->hide();
     yLabel->hide();
     PaintBox1->show();
-    QFont font(QStringLiteral("Arial"));
-    font.setPointSize(20);
+    const QFont font = creditsFont();
     const QFontMetrics metrics(font);
     const int h = metrics.height();
     const QColor background = pageColourBehind(PageControl, PaintBox1);
@@ -38,7 +37,8 @@ void TfrmPOP3::RollCredits()
             painter.setPen(Qt::black);
             for (int r = 1; r <= int(creditRows.size()); ++r) {
                 const QString row = QString::fromLatin1(creditRows[r - 1]);
-                const QRect cell(20, creditRowTop(k, r, h), metrics.horizontalAdvance(row), h);
+                const QRect cell(creditRowLeft, creditRowTop(k, r, h),
+                                 metrics.horizontalAdvance(row), h);
                 painter.fillRect(cell, background);
                 painter.drawText(cell, Qt::AlignLeft | Qt::AlignTop, row);
             }

@@ -45,6 +45,7 @@ void TfrmPOP3::btnBrowseClick(QObject*)
     OpenWaveFileDialog.setFileName(QString());
     OpenWaveFileDialog.setOptions(existingFilesOnly);
     OpenWaveFileDialog.setProgramsFilterIndex(0);
+    const auto open = m_heldBoxes.dialogOpen();
     if (OpenWaveFileDialog.Execute())
         edtWaveFileName->setText(OpenWaveFileDialog.FileName());
 }
@@ -58,6 +59,7 @@ void TfrmPOP3::btnBrowseOtherClick(QObject*)
     OpenWaveFileDialog.setFileName(QString());
     OpenWaveFileDialog.setOptions(existingFilesOnly);
     OpenWaveFileDialog.setProgramsFilterIndex(1);
+    const auto open = m_heldBoxes.dialogOpen();
     if (OpenWaveFileDialog.Execute()) {
         edtOther->setText(OpenWaveFileDialog.FileName());
         MailApplication = edtOther->text();

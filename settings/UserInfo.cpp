@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/POP3Main.h"
 
+#include "platform/core/FrameworkError.h"
 #include "platform/core/StrToInt.h"
 #include "platform/dialogs/InputBox.h"
 #include "platform/dialogs/MessageBox.h"
@@ -37,6 +38,19 @@ const QString& boolText(bool value)
     return value ? trueText : falseText;
 }
 
+// The Frequency key as a number; one that is none is reported with where to put it right.
+int frequencyOf(const QString& value)
+{
+    try {
+        return StrToInt(value);
+    } catch (const FrameworkError& error) {
+        throw FrameworkError(error.message() +
+                             QStringLiteral("\nEnter a number of minutes from 1 to 60 under "
+                                            "\"How often to check email\" on Options... > "
+                                            "Notify, then press Update."));
+    }
+}
+
 } // namespace
 
 void TfrmPOP3::ReadUserInfo(QObject* Sender)
@@ -53,7 +67,7 @@ void TfrmPOP3::ReadUserInfo(QObject* Sender)
         forceDisabledState(Sender);
         return;
     }
-    const int frequency = StrToInt(chain);
+    const int frequency = frequencyOf(chain);
     udFrequency->setPosition(frequency < 1 || frequency > 60 ? 10 : frequency);
     Timer1->setInterval(udFrequency->Position() * 60 * 1000);
 
@@ -114,9 +128,12 @@ void TfrmPOP3::readPassword(const QString& value, QObject* Sender)
 
 void TfrmPOP3::askForPassword(QObject* Sender)
 {
-    const QString answer =
-        InputBox(QStringLiteral("POP3 password"),
-                 QStringLiteral("Please enter your POP3 password (not blanked):"));
+    QString answer;
+    {
+        const auto open = m_heldBoxes.dialogOpen();
+        answer = InputBox(QStringLiteral("POP3 password"),
+                          QStringLiteral("Please enter your POP3 password (not blanked):"));
+    }
     if (answer.isEmpty())
         forceDisabledState(Sender);
     edtPassword->setText(answer);
@@ -177,7 +194,9 @@ void TfrmPOP3::btnUpdateClick(QObject* Sender)
 {
     inSettingsTurn([this, Sender] {
         UpdateUserInfo();
+        m_disabledCause.readStarts();
         ReadUserInfo(Sender);
+        checkAfterUpdate(Sender);
     });
 }
 

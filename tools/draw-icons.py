@@ -340,18 +340,65 @@ def checking_16():
     return c
 
 
+# A check that failed: the letter slot with a small warning mark in its lower right corner.
+WARNING_32 = [
+    ".......k.......",
+    "......kYk......",
+    "......kYk......",
+    ".....kYYYk.....",
+    ".....kYkYk.....",
+    "....kYYkYYk....",
+    "....kYYkYYk....",
+    "...kYYYkYYYk...",
+    "...kYYYkYYYk...",
+    "..kYYYYYYYYYk..",
+    "..kYYYYkYYYYk..",
+    ".kYYYYYkYYYYYk.",
+    ".kYYYYYYYYYYYk.",
+    "kkkkkkkkkkkkkkk",
+]
+
+WARNING_16 = [
+    ".....k.....",
+    "....kYk....",
+    "....kYk....",
+    "...kYkYk...",
+    "...kYkYk...",
+    "..kYYkYYk..",
+    "..kYYYYYk..",
+    ".kYYYkYYYk.",
+    ".kYYYYYYYk.",
+    "kkkkkkkkkkk",
+]
+
+
+def failed_32():
+    c = letter_slot_32()
+    c.sprite(17, 18, WARNING_32)
+    return c
+
+
+def failed_16():
+    c = letter_slot_16()
+    c.sprite(5, 6, WARNING_16)
+    return c
+
+
 ICONS = {
     "ICON1": (letter_slot_32, letter_slot_16),
     "ICON2": (new_mail_32, new_mail_16),
     "ICON3": (disabled_32, disabled_16),
     "ICON4": (checking_32, checking_16),
     "MAINICON": (letter_slot_32, letter_slot_16),
+    "ICONERROR": (failed_32, failed_16),
 }
 
 
 # The program's icon in the desktop's icon theme, at the sizes the theme asks for.
 THEME_ICON = ("MAINICON", (letter_slot_16, letter_slot_32, letter_slot_48,
                            lambda: letter_slot_large(64), lambda: letter_slot_large(128)))
+# The failed check's icon in the theme too, for a tray that draws the theme's icons.
+FAILED_THEME_ICON = ("ICONERROR", (failed_16, failed_32))
 
 
 def to_xpm(name, canvas):
@@ -397,12 +444,13 @@ def main():
             file_name = f"{name}-{size}.xpm"
             (out / file_name).write_text(to_xpm(f"{name}_{size}", canvas))
             print(out / file_name)
-    name, painters = THEME_ICON
-    for paint in painters:
-        canvas = paint()
-        file_name = f"{name}-{canvas.size}.png"
-        (out / file_name).write_bytes(to_png(canvas))
-        print(out / file_name)
+    for name, painters in (THEME_ICON, FAILED_THEME_ICON):
+        for paint in painters:
+            canvas = paint()
+            file_name = f"{name}-{canvas.size}.png"
+            (out / file_name).write_bytes(to_png(canvas))
+            print(out / file_name)
+    name = THEME_ICON[0]
     (out / f"{name}.svg").write_text(letter_slot_svg())
     print(out / f"{name}.svg")
 

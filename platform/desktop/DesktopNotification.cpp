@@ -25,6 +25,9 @@ const QString LaunchMailAction = QStringLiteral("launch-mail");
 // The service's own default.
 constexpr int ServerExpiry = -1;
 
+// How long the program's end waits for the service to take its notification away.
+constexpr int ClosingTimeoutMs = 1000;
+
 QDBusMessage serviceCall(const QString& method)
 {
     return QDBusMessage::createMethodCall(Service, Path, Interface, method);
@@ -57,6 +60,17 @@ DesktopNotification::DesktopNotification(const Sender& sender, const QDBusConnec
                                             QDBusServiceWatcher::WatchForOwnerChange, this);
     connect(watcher, &QDBusServiceWatcher::serviceOwnerChanged, this,
             &DesktopNotification::forgetService);
+}
+
+DesktopNotification::~DesktopNotification()
+{
+    if (m_id == 0 || !m_connection.isConnected())
+        return;
+    // Waited for: a message only queued would be lost as the program ends.
+    QDBusMessage close = serviceCall(QStringLiteral("CloseNotification"));
+    close << m_id;
+    close.setAutoStartService(false);
+    m_connection.call(close, QDBus::Block, ClosingTimeoutMs);
 }
 
 void DesktopNotification::show(const QString& summary, const QString& body)

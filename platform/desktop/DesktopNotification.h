@@ -19,7 +19,8 @@ namespace nuv {
 // under way at a time and a request made meanwhile waits for its answer, a later request
 // replacing an earlier waiting one, so that each show knows the id it replaces. A notification
 // that the service reports closed (by the user, or because it expired) is forgotten: the next
-// show makes a new one rather than replacing an id the service no longer holds.
+// show makes a new one rather than replacing an id the service no longer holds. The
+// notification ends with the object: nothing would answer its actions afterwards.
 class DesktopNotification : public DesktopNotifier
 {
     Q_OBJECT
@@ -39,6 +40,7 @@ public:
     explicit DesktopNotification(const Sender& sender,
                                  const QDBusConnection& connection = QDBusConnection::sessionBus(),
                                  QObject* parent = nullptr);
+    ~DesktopNotification() override;
 
     void show(const QString& summary, const QString& body) override;
     void withdraw() override;

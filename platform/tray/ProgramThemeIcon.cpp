@@ -12,16 +12,24 @@ namespace nuv {
 
 namespace {
 
-const QString themeIconName = QStringLiteral("nuv");
+// Each theme icon's name and the icon resource whose picture it stands for.
+const struct
+{
+    const char* name;
+    const char* resource;
+} themeIcons[] = {
+    {"nuv", "MAINICON"},
+    {"nuv-error", "ICONERROR"},
+};
 
-// Whether the folder of icon themes holds the program's icon in hicolor, at any size.
-bool holdsProgramIcon(const QString& iconsDir)
+// Whether the folder of icon themes holds the named icon in hicolor, at any size.
+bool holdsIcon(const QString& iconsDir, const QString& name)
 {
     const QDir hicolor(iconsDir + QStringLiteral("/hicolor"));
     const QStringList sizes = hicolor.entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     return std::any_of(sizes.cbegin(), sizes.cend(), [&](const QString& size) {
-        return QFileInfo::exists(hicolor.filePath(size + QStringLiteral("/apps/") + themeIconName +
-                                                  QStringLiteral(".png")));
+        return QFileInfo::exists(
+            hicolor.filePath(size + QStringLiteral("/apps/") + name + QStringLiteral(".png")));
     });
 }
 
@@ -35,27 +43,33 @@ QImage comparable(const QImage& image)
 ProgramThemeIcon::ProgramThemeIcon(const QString& programDir)
 {
     const QString ownIcons = QDir::cleanPath(programDir + QStringLiteral("/../../share/icons"));
-    if (holdsProgramIcon(ownIcons)) {
-        m_name = themeIconName;
-        m_themePath = ownIcons;
-    } else if (QIcon::hasThemeIcon(themeIconName)) {
-        m_name = themeIconName;
-    } else {
-        return;
+    for (const auto& icon : themeIcons) {
+        const QString name = QString::fromLatin1(icon.name);
+        const bool besideProgram = holdsIcon(ownIcons, name);
+        if (!besideProgram && !QIcon::hasThemeIcon(name))
+            continue;
+        // The install puts them all in one place.
+        if (besideProgram)
+            m_themePath = ownIcons;
+        ThemeIcon known{name, {}};
+        const QIcon picture = LoadIconA(QString::fromLatin1(icon.resource));
+        for (const QSize& size : picture.availableSizes())
+            known.images << comparable(picture.pixmap(size).toImage());
+        m_icons << known;
     }
-    const QIcon program = LoadIconA(QStringLiteral("MAINICON"));
-    for (const QSize& size : program.availableSizes())
-        m_programImages << comparable(program.pixmap(size).toImage());
 }
 
 QString ProgramThemeIcon::nameFor(const QIcon& picture) const
 {
-    if (m_programImages.isEmpty())
-        return {};
-    for (const QImage& image : m_programImages)
-        if (comparable(picture.pixmap(image.size()).toImage()) != image)
-            return {};
-    return m_name;
+    for (const ThemeIcon& icon : m_icons) {
+        const bool same =
+            std::all_of(icon.images.cbegin(), icon.images.cend(), [&](const QImage& image) {
+                return comparable(picture.pixmap(image.size()).toImage()) == image;
+            });
+        if (same && !icon.images.isEmpty())
+            return icon.name;
+    }
+    return {};
 }
 
 } // namespace nuv

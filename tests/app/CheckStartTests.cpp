@@ -105,7 +105,8 @@ TEST(CheckStart, AnEmptyPasswordShowsTheLoginErrorAndLeavesTheSessionAlone)
 
     window.Timer1Timer(window.Timer1);
 
-    EXPECT_EQ(harness.boxes, QStringList{u"Error|POP3 Server Login Error"_s});
+    EXPECT_EQ(harness.boxes, QStringList{u"Error|POP3 Server Login Error\nEnter your password on "
+                                         "Options... > Server Info, then press Update."_s});
     EXPECT_TRUE(harness.pop().calls.isEmpty());
     EXPECT_TRUE(window.popTaskDisable->isChecked());
     EXPECT_EQ(window.windowTitle(), u"Nuv Disabled"_s);

@@ -3,6 +3,7 @@
 #include "QtPrinters.h"
 
 #include <QProcess>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 
 namespace {
@@ -12,6 +13,7 @@ enum class Display
 {
     None,
     X11,
+    Wayland,
 };
 
 struct Start
@@ -31,8 +33,8 @@ void PrintTo(const Start& start, std::ostream* out)
 
 const QString usage = QStringLiteral("usage: nuv [--help | --version]");
 
-// None of these may reach the display: the one named is not there, so a start that tried
-// would end otherwise than the table says.
+// None of these reaches a display: the one named is not there, and a start that tries it
+// ends with Nuv's own line, not Qt's abort.
 const Start starts[] = {
     {"HelpWithoutDisplay", {"--help"}, Display::None, 0, usage + '\n', {}},
     {"ShortHelp", {"-h"}, Display::None, 0, usage + '\n', {}},
@@ -62,6 +64,18 @@ const Start starts[] = {
      1,
      {},
      "nuv: no display to run on: neither DISPLAY nor WAYLAND_DISPLAY is set\n"},
+    {"UnreachableX11Display",
+     {},
+     Display::X11,
+     1,
+     {},
+     "nuv: no display to run on: cannot connect to the display (DISPLAY=:65000)\n"},
+    {"DeadWaylandDisplay",
+     {},
+     Display::Wayland,
+     1,
+     {},
+     "nuv: no display to run on: cannot connect to the display (WAYLAND_DISPLAY=nuv-dead)\n"},
 };
 
 class CommandLine : public ::testing::TestWithParam<Start>
@@ -76,6 +90,12 @@ TEST_P(CommandLine, PrintsAndEndsWithoutStartingTheProgram)
         environment.remove(QLatin1String(name));
     if (start.display == Display::X11)
         environment.insert(QStringLiteral("DISPLAY"), QStringLiteral(":65000"));
+    // A runtime folder where no compositor has its socket.
+    QTemporaryDir runtime;
+    if (start.display == Display::Wayland) {
+        environment.insert(QStringLiteral("WAYLAND_DISPLAY"), QStringLiteral("nuv-dead"));
+        environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime.path());
+    }
     QProcess nuv;
     nuv.setProcessEnvironment(environment);
     nuv.start(QStringLiteral(NUV_PROGRAM), start.arguments);

@@ -80,7 +80,8 @@ TEST(Menus, TrayOptionsAndAboutShowTheWindowOnTheirPage)
 TEST(Menus, WindowOptionsAndAboutOnlySelectTheirPage)
 {
     WindowHarness harness;
-    TfrmPOP3& window = harness.start();
+    TfrmPOP3& window = harness.startRecording(
+        "[POP3Client]\nFrequency=5\nServer=mail.test\nUser=ann\nPassword=secret\n");
 
     window.popPreferences->trigger();
     EXPECT_EQ(window.PageControl->currentWidget(), window.tabNotify);
@@ -261,14 +262,16 @@ TEST_F(Launch, AProgramThatCannotRunShowsItsPathAndWhyAndTheCheckStillStarts)
         EXPECT_TRUE(launchStartsCheck(harness, program));
         EXPECT_EQ(harness.boxes,
                   QStringList{u"Error|Unable to launch the mail program \""_s + program +
-                              u"\": "_s + QString::fromLatin1(row.reason) + u'.'});
+                              u"\": "_s + QString::fromLatin1(row.reason) +
+                              u".\nChoose your mail program on Options... > Applications."_s});
     }
 
     WindowHarness harness;
     EXPECT_TRUE(launchStartsCheck(harness, u"nuv-no-such-mailer"_s));
     EXPECT_EQ(harness.boxes, QStringList{u"Error|Unable to launch the mail program "
                                          "\"nuv-no-such-mailer\": no program of that name is on "
-                                         "the search path (PATH)."_s});
+                                         "the search path (PATH).\nChoose your mail program on "
+                                         "Options... > Applications."_s});
 }
 
 TEST_F(Launch, APathWithBlanksRunsThatProgramWithTheMailArgument)

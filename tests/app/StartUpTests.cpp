@@ -16,14 +16,18 @@ const QByteArray configured = "[POP3Client]\nFrequency=5\nApplication=mailer\nSe
 
 } // namespace
 
-TEST(StartUp, WithoutSettingsStartsDisabledAfterTheLoginErrorBox)
+TEST(StartUp, WithoutSettingsStartsDisabledAfterTheLoginErrorBoxOnTheServerInfoPage)
 {
     WindowHarness harness;
     TfrmPOP3& window = harness.start();
     drainEvents();
 
-    EXPECT_EQ(harness.boxes, QStringList{QStringLiteral("Error|POP3 Server Login Error")});
-    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(harness.boxes, QStringList{u"Error|POP3 Server Login Error\nEnter your server, user "
+                                         "name and password on Options... > Server Info, then "
+                                         "press Update."_s});
+    // Where the settings go.
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.PageControl->currentWidget(), window.tabServerInfo);
     EXPECT_TRUE(window.popTaskDisable->isChecked());
     EXPECT_FALSE(window.Timer1->Enabled());
     EXPECT_EQ(window.windowTitle(), QStringLiteral("Nuv Disabled"));
@@ -61,7 +65,9 @@ TEST(StartUp, AFrequencyThatIsNoIntegerIsReportedAndStartUpGoesOn)
 
     ASSERT_GE(harness.boxes.size(), 1);
     EXPECT_EQ(harness.boxes.first(),
-              QStringLiteral("No Messages|'ab' is not a valid integer value"));
+              u"No Messages|'ab' is not a valid integer value\nEnter a number of minutes from 1 "
+              "to 60 under \"How often to check email\" on Options... > Notify, then press "
+              "Update."_s);
     EXPECT_TRUE(window.trayIconHost().hasIcon());
     EXPECT_EQ(window.Timer1->Interval(), 1000);
     EXPECT_EQ(window.MailApplication, QStringLiteral("e:whatever.exe"));
@@ -79,13 +85,15 @@ TEST(Lifetime, DisablingAndEnablingSetCaptionIconAndTimer)
     EXPECT_TRUE(showsIcon(window.trayIconHost().icon(), "ICON3"));
     EXPECT_TRUE(showsIcon(window.windowIcon(), "ICON3"));
 
+    harness.pop().calls.clear();
     window.popEnable->trigger();
     EXPECT_FALSE(window.popTaskDisable->isChecked());
     EXPECT_FALSE(window.popEnable->isChecked());
     EXPECT_TRUE(window.Timer1->Enabled());
-    EXPECT_EQ(window.windowTitle(), QStringLiteral("No message(s)"));
-    EXPECT_EQ(window.trayIconHost().toolTip(), QStringLiteral("No message(s)"));
-    EXPECT_TRUE(showsIcon(window.trayIconHost().icon(), "ICON1"));
+    // Enabled again, "No message(s)" shows until the check it starts at once.
+    EXPECT_EQ(harness.pop().calls, QStringList{u"Connect"_s});
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Checking eMail..."));
+    EXPECT_TRUE(showsIcon(window.trayIconHost().icon(), "ICON4"));
     // Re-enabling starts a full new period.
     EXPECT_GT(window.Timer1->remainingTime(), 5 * 60 * 1000 - 5000);
 }

@@ -88,9 +88,9 @@ protected:
     {
         QElapsedTimer clock;
         clock.start();
-        while (clock.elapsed() < 20000 &&
-               (m_client->State() != pop3::StateDisconnected ||
-                m_window->POP3StatusBar->currentMessage() != u"Disconnected"_s))
+        // Ended, the window shows the idle, the new-mail or the failed state.
+        while (clock.elapsed() < 20000 && (m_client->State() != pop3::StateDisconnected ||
+                                           m_window->windowTitle() == u"Checking eMail..."_s))
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         ASSERT_EQ(m_client->State(), pop3::StateDisconnected);
     }

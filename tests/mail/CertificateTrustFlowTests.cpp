@@ -3,6 +3,7 @@
 #include "QtPrinters.h"
 #include "TestCertificate.h"
 #include "app/POP3Main.h"
+#include "mail/CheckFailures.h"
 #include "platform/core/ApplicationTitle.h"
 #include "platform/dialogs/BoxText.h"
 #include "platform/dialogs/MessageBox.h"
@@ -16,6 +17,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 #include <deque>
 #include <gtest/gtest.h>
@@ -94,9 +96,13 @@ protected:
     {
         QElapsedTimer clock;
         clock.start();
+        // A failed check keeps its error in the status line.
+        const QString failed = shortErrorText(pop3::errorDescription(
+            pop3::ErrorSecureConnection, pop3::ErrorCause::UntrustedCertificate));
         while (clock.elapsed() < 10000 &&
                (m_client->State() != pop3::StateDisconnected ||
-                m_window->POP3StatusBar->currentMessage() != u"Disconnected"_s))
+                (m_window->POP3StatusBar->currentMessage() != u"Disconnected"_s &&
+                 m_window->POP3StatusBar->currentMessage() != failed)))
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         ASSERT_EQ(m_client->State(), pop3::StateDisconnected);
     }
@@ -115,7 +121,7 @@ protected:
         return u"Error|6 - "_s +
                pop3::errorDescription(pop3::ErrorSecureConnection,
                                       pop3::ErrorCause::UntrustedCertificate) +
-               u"(The certificate is self-signed, and untrusted)"_s;
+               u"\n(The certificate is self-signed, and untrusted)"_s;
     }
 
     QString question() const { return u"Trust this certificate for %1?"_s.arg(m_server.address()); }
@@ -151,12 +157,15 @@ TEST_F(CertificateTrustFlow, AfterTheErrorBoxTheUserIsAskedOnceAndANoStandsUntil
     EXPECT_FALSE(passwordSent());
 }
 
-TEST_F(CertificateTrustFlow, AfterYesTheNextCheckLogsInOverTheTrustedCertificate)
+TEST_F(CertificateTrustFlow, AfterYesACheckAtOnceLogsInOverTheTrustedCertificate)
 {
     answers = {true};
     TfrmPOP3& window = start();
     EXPECT_EQ(shown, (QStringList{untrustedBox(), question()}));
-    EXPECT_FALSE(passwordSent()) << "not before the Yes and a fresh handshake";
+    // The check that the Yes starts, with a fresh handshake, before the password goes.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window.lstHeaders->count() == 2; }, 10000));
+    waitForTheEndOfTheCheck();
+    EXPECT_EQ(window.trayIconHost().toolTip(), u"You have 2 message(s) waiting"_s);
 
     shown.clear();
     check();

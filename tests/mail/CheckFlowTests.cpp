@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "WindowHarness.h"
 
+#include <QTest>
 #include <gtest/gtest.h>
 
 using namespace nuv;
@@ -177,7 +178,7 @@ TEST(CheckFlow, ARefusedLoginShowsBothBoxesAndACorrectedPasswordWorksNext)
     drainEvents();
 
     EXPECT_EQ(harness.boxes, (QStringList{u"Error|Authorization Error"_s,
-                                          u"Error|-1 - Log-in refused(-ERR wrong)"_s}));
+                                          u"Error|-1 - Log-in refused\n(-ERR wrong)"_s}));
     EXPECT_FALSE(harness.pop().calls.contains(u"Quit"_s));
 
     harness.pop().refuseLogin = false;
@@ -210,4 +211,24 @@ TEST(CheckFlow, StatusTextsFollowTheSession)
     }
     window.POP1ProtocolStateChanged(window.POP1, pop3::ProtocolTransaction);
     EXPECT_EQ(window.POP3StatusBar->currentMessage(), u"Authorization successfull"_s);
+}
+
+TEST(CheckFlow, AServerSlowToAnswerTheConnectionShowsThatItIsAwaited)
+{
+    WindowHarness harness;
+    TfrmPOP3& window = harness.startRecording(configured);
+    harness.pop().setState(pop3::StateHostResolved);
+    drainEvents();
+    EXPECT_EQ(window.POP3StatusBar->currentMessage(), u"Host Resolved"_s);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return window.POP3StatusBar->currentMessage() == u"Connecting..."_s; }, 3000));
+
+    // A connection made in time goes on to its own text, and nothing comes after it.
+    harness.pop().setState(pop3::StateConnected);
+    drainEvents();
+    harness.pop().setState(pop3::StateHostResolved);
+    harness.pop().setState(pop3::StateConnected);
+    drainEvents();
+    QTest::qWait(1500);
+    EXPECT_EQ(window.POP3StatusBar->currentMessage(), u"Connected"_s);
 }

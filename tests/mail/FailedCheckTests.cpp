@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// A check that ends in an error looks failed, not still running: once the session is over,
-// the caption and tip read "eMail check failed" with the idle icon, or the disabled state's
-// caption and icon while that holds.
+// A check that ends in an error looks failed, neither still running nor idle: once the
+// session is over, the caption reads "eMail check failed", the tip adds the error's short text
+// and the tray shows the failed icon, or the disabled state's caption and icon while that
+// holds; the status line keeps the error's short text until the next check starts.
 #include "Pop3FixtureServer.h"
 #include "TestCertificate.h"
 #include "WindowHarness.h"
@@ -35,29 +36,30 @@ void connectUpTo(ScriptedPop3& pop, short last)
 struct ScriptedFailure
 {
     const char* name;
+    QString shortText;
     std::function<void(ScriptedPop3&)> script;
 };
 
 const ScriptedFailure scriptedFailures[] = {
-    {"refused log-in",
+    {"refused log-in", u"Log-in refused"_s,
      [](ScriptedPop3& pop) {
          connectUpTo(pop, pop3::StateConnected);
          pop.setProtocolState(pop3::ProtocolAuthorization);
          pop.reportError(pop3::ErrorLoginRefused, u"Log-in refused"_s, {u"-ERR [AUTH] no"_s});
      }},
-    {"time-out while connecting",
+    {"time-out while connecting", u"No answer in time"_s,
      [](ScriptedPop3& pop) {
          connectUpTo(pop, pop3::StateConnecting);
          pop.reportError(pop3::ErrorTimeout, u"No answer in time"_s, {});
      }},
-    {"untrusted certificate",
+    {"untrusted certificate", u"No secure connection"_s,
      [](ScriptedPop3& pop) {
          connectUpTo(pop, pop3::StateConnected);
          pop.reportError(pop3::ErrorSecureConnection, u"No secure connection"_s,
                          {u"The certificate is self-signed, and untrusted"_s});
      }},
     // Mail was found, so the icon blinks until the error.
-    {"connection lost in a message",
+    {"connection lost in a message", u"Connection closed"_s,
      [](ScriptedPop3& pop) {
          connectUpTo(pop, pop3::StateConnected);
          pop.setProtocolState(pop3::ProtocolAuthorization);
@@ -89,10 +91,12 @@ TEST(FailedCheck, AfterEachKindOfFailureTheCaptionTipAndIconSaySoOnceTheSessionE
 
             const QString caption = disabled ? u"Nuv Disabled"_s : u"eMail check failed"_s;
             EXPECT_EQ(window.windowTitle(), caption);
-            EXPECT_EQ(window.trayIconHost().toolTip(), caption);
-            EXPECT_TRUE(showsIcon(window.trayIconHost().icon(), disabled ? "ICON3" : "ICON1"));
-            EXPECT_TRUE(showsIcon(window.windowIcon(), disabled ? "ICON3" : "ICON1"));
-            EXPECT_EQ(window.POP3StatusBar->currentMessage(), u"Disconnected"_s);
+            EXPECT_EQ(window.trayIconHost().toolTip(),
+                      disabled ? caption : caption + u": "_s + failure.shortText);
+            const char* icon = disabled ? "ICON3" : "ICONERROR";
+            EXPECT_TRUE(showsIcon(window.trayIconHost().icon(), icon));
+            EXPECT_TRUE(showsIcon(window.windowIcon(), icon));
+            EXPECT_EQ(window.POP3StatusBar->currentMessage(), failure.shortText);
             EXPECT_FALSE(window.tmrImage->Enabled());
             EXPECT_FALSE(window.trayIconHost().needsAttention());
             if (!disabled) {
@@ -148,8 +152,8 @@ protected:
         window = std::make_unique<TfrmPOP3>(std::move(pop), ini.fileName());
         QElapsedTimer clock;
         clock.start();
-        while (clock.elapsed() < 10000 &&
-               window->POP3StatusBar->currentMessage() != u"Disconnected"_s)
+        while (clock.elapsed() < 10000 && (client->State() != pop3::StateDisconnected ||
+                                           window->windowTitle() == u"Checking eMail..."_s))
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         ASSERT_EQ(client->State(), pop3::StateDisconnected);
     }
@@ -191,11 +195,16 @@ TEST_F(FailedCheckOnFixture, EachKindOfFailureEndsAsAFailedCheck)
         boxes.clear();
         check(c.script, c.scheme);
         ASSERT_FALSE(boxes.isEmpty());
-        EXPECT_TRUE(boxes.last().startsWith(QString::number(c.error) + u" - "_s))
+        // The status line and the tip name what went wrong, the box's first sentence.
+        const QString shortText = window->POP3StatusBar->currentMessage();
+        EXPECT_TRUE(boxes.last().startsWith(QString::number(c.error) + u" - "_s + shortText + u'.'))
             << boxes.last().toStdString();
         EXPECT_EQ(window->windowTitle(), u"eMail check failed"_s);
-        EXPECT_EQ(window->trayIconHost().toolTip(), u"eMail check failed"_s);
-        EXPECT_TRUE(showsIcon(window->trayIconHost().icon(), "ICON1"));
+        EXPECT_TRUE(window->trayIconHost().toolTip().startsWith(u"eMail check failed: The "_s))
+            << window->trayIconHost().toolTip().toStdString();
+        EXPECT_LE(window->trayIconHost().toolTip().toUtf8().size(), 63);
+        EXPECT_TRUE(showsIcon(window->trayIconHost().icon(), "ICONERROR"));
+        EXPECT_FALSE(window->trayIconHost().needsAttention());
         EXPECT_FALSE(window->tmrImage->Enabled());
     }
 }

@@ -4,8 +4,11 @@
 #include "notify/WaitWithMessages.h"
 
 #include <QDateTime>
+#include <QFontInfo>
 #include <QImage>
+#include <QPainter>
 #include <QTimer>
+#include <algorithm>
 #include <cstring>
 #include <ctime>
 #include <gtest/gtest.h>
@@ -120,4 +123,45 @@ TEST(WaitWithMessages, AZeroDurationProcessesNothing)
     QTimer::singleShot(0, &context, [&] { ran = true; });
     WaitWithMessages(0, 0);
     EXPECT_FALSE(ran);
+}
+
+// Each row as the roll draws it, black on white, unclipped: the rightmost column it inks, in
+// the box's pixels, at the given scale.
+int inkRight(const QString& row, const QFont& font, qreal scale)
+{
+    const QFontMetrics metrics(font);
+    const int width = creditRowLeft + metrics.horizontalAdvance(row) + 40;
+    QImage image(QSize(width, metrics.height()) * scale, QImage::Format_RGB32);
+    image.setDevicePixelRatio(scale);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.setFont(font);
+    painter.setPen(Qt::black);
+    painter.drawText(QRect(creditRowLeft, 0, width, metrics.height()), Qt::AlignLeft | Qt::AlignTop,
+                     row);
+    painter.end();
+    int right = -1;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qGray(image.pixel(x, y)) < 160)
+                right = std::max(right, x);
+    return right < 0 ? -1 : int(right / scale);
+}
+
+// In the face the roll gets, and in the one that stands in for Arial where no face made to
+// its measure is installed, the widest.
+TEST(Credits, EveryRowFitsTheBoxAtOneAndTwiceTheScale)
+{
+    QFont standIn = creditsFont();
+    standIn.setFamily(u"DejaVu Sans"_s);
+    for (const QFont& font : {creditsFont(), standIn}) {
+        for (const qreal scale : {1.0, 2.0}) {
+            for (const char* row : creditRows) {
+                const int right = inkRight(QString::fromLatin1(row), font, scale);
+                EXPECT_LT(right, creditBoxWidth - 1)
+                    << "\"" << row << "\" in " << QFontInfo(font).family().toStdString() << " at "
+                    << scale << "x";
+            }
+        }
+    }
 }

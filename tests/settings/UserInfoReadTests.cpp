@@ -104,7 +104,9 @@ TEST(ReadUserInfo, AFrequencyThatIsNoIntegerStopsTheRead)
     harness.writeSettings("[POP3Client]\nFrequency=ab\nServer=s\nPassword=p\n");
     TfrmPOP3& window = harness.start();
     ASSERT_FALSE(harness.boxes.isEmpty());
-    EXPECT_EQ(harness.boxes.first(), u"No Messages|'ab' is not a valid integer value"_s);
+    EXPECT_TRUE(
+        harness.boxes.first().startsWith(u"No Messages|'ab' is not a valid integer value\n"_s))
+        << harness.boxes.first().toStdString();
     EXPECT_EQ(window.Timer1->Interval(), 1000);
     EXPECT_NE(window.edtServerName->text(), u"s"_s);
 }

@@ -118,7 +118,7 @@ TEST(UpdateButton, WritesThenReadsBack)
     EXPECT_EQ(window.edtPassword->text(), u"typed"_s);
 }
 
-TEST(UpdateButton, AnEmptyFrequencyDisablesAndReadingNeverLeavesTheDisabledState)
+TEST(UpdateButton, AnEmptyFrequencyDisablesAndASaveOfGoodSettingsEndsOnlyThatDisabledState)
 {
     WindowHarness harness;
     TfrmPOP3& window = harness.startRecording(configured);
@@ -129,7 +129,17 @@ TEST(UpdateButton, AnEmptyFrequencyDisablesAndReadingNeverLeavesTheDisabledState
     EXPECT_TRUE(window.popTaskDisable->isChecked());
     EXPECT_EQ(window.edtServerName->text(), u"typed.test"_s);
 
+    // Missing settings caused it: good ones end it, and check at once.
+    harness.pop().calls.clear();
     window.edtFrequency->setText(u"5"_s);
+    window.btnUpdate->click();
+    EXPECT_FALSE(window.popTaskDisable->isChecked());
+    EXPECT_TRUE(window.Timer1->Enabled());
+    EXPECT_EQ(harness.pop().calls, QStringList{u"Connect"_s});
+    EXPECT_EQ(harness.pop().RemoteHost(), u"typed.test"_s);
+
+    // One the user chose stays.
+    window.popTaskDisable->trigger();
     window.btnUpdate->click();
     EXPECT_TRUE(window.popTaskDisable->isChecked());
     EXPECT_FALSE(window.Timer1->Enabled());

@@ -14,12 +14,12 @@ namespace {
 
 // Puts the program's icon into the hicolor theme of a folder of icon themes, as the install
 // does; with an index, as the desktop's hicolor has one.
-void installProgramIcon(const QString& iconsDir, bool withIndex)
+void installProgramIcon(const QString& iconsDir, bool withIndex, const QString& name = "nuv")
 {
     ASSERT_TRUE(QDir().mkpath(iconsDir + "/hicolor/48x48/apps"));
     QImage picture(48, 48, QImage::Format_ARGB32);
     picture.fill(Qt::yellow);
-    ASSERT_TRUE(picture.save(iconsDir + "/hicolor/48x48/apps/nuv.png"));
+    ASSERT_TRUE(picture.save(iconsDir + "/hicolor/48x48/apps/" + name + ".png"));
     if (!withIndex)
         return;
     QFile index(iconsDir + "/hicolor/index.theme");
@@ -56,8 +56,10 @@ private:
 TEST_F(ProgramThemeIconTest, IconBesideTheInstallIsNamedWithItsFolder)
 {
     installProgramIcon(dir.filePath("prefix/share/icons"), false);
+    installProgramIcon(dir.filePath("prefix/share/icons"), false, "nuv-error");
     const ProgramThemeIcon icon(dir.filePath("prefix/lib/nuv"));
     EXPECT_EQ(icon.nameFor(LoadIconA("MAINICON")), "nuv");
+    EXPECT_EQ(icon.nameFor(LoadIconA("ICONERROR")), "nuv-error");
     EXPECT_EQ(icon.themePath(), dir.filePath("prefix/share/icons"));
     EXPECT_EQ(icon.nameFor(LoadIconA("TESTICON")), "") << "another picture has no theme icon";
 }
