@@ -95,8 +95,9 @@ TEST(CheckAtOnce, EachActionThatCallsForACheckStartsOneAndTheTimerCountsFromTher
         action.act(window);
 
         EXPECT_EQ(harness.pop().calls, action.checks ? QStringList{u"Connect"_s} : QStringList{});
-        if (action.checks)
+        if (action.checks) {
             EXPECT_EQ(window.trayIconHost().toolTip(), u"Checking eMail..."_s);
+        }
         EXPECT_EQ(harness.pop().RemoteHost(),
                   action.checks ? window.edtServerName->text() : u"mail.test"_s);
     }
