@@ -34,7 +34,7 @@ QImage comparable(const QImage& image)
 
 ProgramThemeIcon::ProgramThemeIcon(const QString& programDir)
 {
-    const QString ownIcons = QDir::cleanPath(programDir + QStringLiteral("/../../share/icons"));
+    const QString ownIcons = QDir::cleanPath(programDir + QStringLiteral("/../share/icons"));
     if (holdsProgramIcon(ownIcons)) {
         m_name = themeIconName;
         m_themePath = ownIcons;

@@ -11,7 +11,7 @@ namespace nuv {
 // The program's icon as an icon theme holds it (installed as "nuv" in hicolor), for a tray
 // host to draw at its own size in place of the picture that it stands for: the MAINICON
 // resource, which is also the tray's normal picture. It is looked for in the icon themes of
-// the program's install (<prefix>/share/icons beside <prefix>/lib/nuv), which the host is
+// the program's install (<prefix>/share/icons beside <prefix>/bin), which the host is
 // then told of, and in the desktop's own icon theme.
 class ProgramThemeIcon
 {

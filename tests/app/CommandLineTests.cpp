@@ -29,7 +29,7 @@ void PrintTo(const Start& start, std::ostream* out)
     *out << start.name;
 }
 
-const QString usage = QStringLiteral("usage: nuv [--help | --version]");
+const QString usage = QStringLiteral("usage: nuv [--help | --version | --autostart on|off]");
 
 // None of these may reach the display: the one named is not there, so a start that tried
 // would end otherwise than the table says.
@@ -56,6 +56,12 @@ const Start starts[] = {
      2,
      {},
      "nuv: unknown option '-platform'; " + usage + '\n'},
+    {"AutostartWithoutOnOrOff",
+     {"--autostart", "maybe"},
+     Display::None,
+     2,
+     {},
+     "usage: nuv --autostart on|off\n"},
     {"NoDisplay",
      {},
      Display::None,

@@ -56,7 +56,7 @@ private:
 TEST_F(ProgramThemeIconTest, IconBesideTheInstallIsNamedWithItsFolder)
 {
     installProgramIcon(dir.filePath("prefix/share/icons"), false);
-    const ProgramThemeIcon icon(dir.filePath("prefix/lib/nuv"));
+    const ProgramThemeIcon icon(dir.filePath("prefix/bin"));
     EXPECT_EQ(icon.nameFor(LoadIconA("MAINICON")), "nuv");
     EXPECT_EQ(icon.themePath(), dir.filePath("prefix/share/icons"));
     EXPECT_EQ(icon.nameFor(LoadIconA("TESTICON")), "") << "another picture has no theme icon";
@@ -65,13 +65,13 @@ TEST_F(ProgramThemeIconTest, IconBesideTheInstallIsNamedWithItsFolder)
 TEST_F(ProgramThemeIconTest, IconInTheDesktopsThemeIsNamedAlone)
 {
     installProgramIcon(dir.filePath("desktop/icons"), true);
-    const ProgramThemeIcon icon(dir.filePath("prefix/lib/nuv"));
+    const ProgramThemeIcon icon(dir.filePath("prefix/bin"));
     EXPECT_EQ(icon.nameFor(LoadIconA("MAINICON")), "nuv");
     EXPECT_EQ(icon.themePath(), "");
 }
 
 TEST_F(ProgramThemeIconTest, NoIconInstalledNamesNone)
 {
-    const ProgramThemeIcon icon(dir.filePath("prefix/lib/nuv"));
+    const ProgramThemeIcon icon(dir.filePath("prefix/bin"));
     EXPECT_EQ(icon.nameFor(LoadIconA("MAINICON")), "");
 }
