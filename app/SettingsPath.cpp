@@ -84,7 +84,9 @@ std::optional<QString> makeSettingsFolder(const QString& path)
     if (const std::optional<QString> why = makePrivateFolder(path))
         return why;
     const QByteArray name = QFile::encodeName(path);
-    struct stat status{};
+    struct stat status
+    {
+    };
     if (::stat(name.constData(), &status) == 0 && status.st_uid == ::geteuid() &&
         (status.st_mode & 077) != 0)
         ::chmod(name.constData(), 0700);
@@ -120,10 +122,11 @@ std::optional<QString> removeEarlierProgramCopy(const QString& copyDir)
     if (!isOwnFile(stamp) || QFileInfo::exists(dir.filePath(fileName)))
         return std::nullopt;
     const QString copy = dir.filePath(QStringLiteral("nuv"));
-    if (isOwnFile(copy))
-        QFile::remove(copy);
+    const bool removed = isOwnFile(copy) && QFile::remove(copy);
     QFile::remove(stamp);
     QDir().rmdir(copyDir);
+    if (!removed)
+        return std::nullopt;
     return QStringLiteral("removed the copy of the program that the earlier package ran, %1")
         .arg(copy);
 }
