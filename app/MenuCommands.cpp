@@ -35,7 +35,7 @@ QString whyNotRunnable(const QString& program)
 // it did not start, or empty when it did.
 QString startMailProgram(const QString& program)
 {
-    const QString reason = whyNotRunnable(program);
+    QString reason = whyNotRunnable(program);
     if (!reason.isEmpty())
         return reason;
     QProcess launch;

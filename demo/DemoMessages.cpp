@@ -53,7 +53,7 @@ QList<QByteArray> demoMessages(const QDateTime& now)
     QList<QByteArray> messages;
     int number = 0;
     for (const Sample& sample : samples) {
-        const QDateTime when = now.addSecs(-60 * sample.minutesAgo);
+        const QDateTime when = now.addSecs(qint64{-60} * sample.minutesAgo);
         QByteArray message;
         message += "From: " + QByteArray(sample.from) + "\r\n";
         message += "To: Demo User <demo@localhost>\r\n";

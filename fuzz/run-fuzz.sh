@@ -1,46 +1,32 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Builds the POP3 response fuzzer with clang-14 (libFuzzer, ASan, UBSan) in BUILD_DIR and
-# runs it for SECONDS in all, on copies of the committed seed corpus, in two builds:
+# Builds the POP3 response fuzzer with the fuzz preset (clang-14, libFuzzer, ASan, UBSan) in
+# build-fuzz/ and runs it for SECONDS in all, on copies of the committed seed corpus, in its
+# two builds (fuzz/CMakeLists.txt):
 #   - small bounds (4 KB header block), so that short inputs reach every limit;
 #   - the client's own bounds (256 KB header block), with inputs up to that size and seeds of
 #     hostile long header values, so that the decoders meet the longest values a server can
 #     send; one input taking 2 s there counts as a fault (a linear decoder takes milliseconds
 #     for the largest block, the quadratic one it replaced took seconds).
 # Exits 0 when nothing was found, 1 when the fuzzer found a fault (the input is left in
-# BUILD_DIR), 2 when the fuzzer could not be built.
-#   fuzz/run-fuzz.sh SECONDS [BUILD_DIR]    (default BUILD_DIR: build/fuzz)
+# build-fuzz/fuzz), 2 when the fuzzer could not be built.
+#   fuzz/run-fuzz.sh SECONDS
 set -euo pipefail
 
-seconds=${1:?usage: run-fuzz.sh SECONDS [BUILD_DIR]}
+seconds=${1:?usage: run-fuzz.sh SECONDS}
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)
-build=${2:-$root/build/fuzz}
-mkdir -p "$build"
-build=$(cd "$build" && pwd)
+build=$root/build-fuzz/fuzz
 
-work=$(mktemp -d "$build/corpus.XXXXXX")
-trap 'rm -rf "$work"' EXIT
-
-# shellcheck disable=SC2054 # the commas are clang's
-flags=(-std=c++20 -g -O1 -fPIC -fsanitize=fuzzer,address,undefined
-       -fno-sanitize-recover=undefined -DQT_NO_KEYWORDS -I"$root")
-sources=("$here/pop3_response_fuzzer.cpp" "$root/platform/pop3/ResponseReader.cpp"
-         "$root/platform/pop3/HeaderBlockParser.cpp" "$root/platform/pop3/EncodedWords.cpp"
-         "$root/platform/pop3/UniqueIdList.cpp")
-build_fuzzer() {
-    local out=$1 qt
-    shift
-    qt=$(pkg-config --cflags --libs Qt6Core) || return 1
-    # shellcheck disable=SC2086 # pkg-config's words are separate arguments
-    clang++-14 "${flags[@]}" "$@" "${sources[@]}" $qt -o "$build/$out"
-}
-if ! build_fuzzer pop3_response_fuzzer >"$build/build.log" 2>&1 ||
-    ! build_fuzzer pop3_response_fuzzer_client_bounds -DNUV_FUZZ_CLIENT_BOUNDS >>"$build/build.log" 2>&1; then
-    cat "$build/build.log" >&2
-    echo "run-fuzz.sh: the fuzzer could not be built (log: $build/build.log)" >&2
+mkdir -p "$root/build-fuzz"
+log=$root/build-fuzz/build.log
+if ! (cd "$root" && cmake --preset fuzz && cmake --build --preset fuzz) >"$log" 2>&1; then
+    cat "$log" >&2
+    echo "run-fuzz.sh: the fuzzer could not be built (log: $log)" >&2
     exit 2
 fi
+work=$(mktemp -d "$build/corpus.XXXXXX")
+trap 'rm -rf "$work"' EXIT
 
 # Seeds of the shapes that once took quadratic time to decode, each a status line and a
 # header block near the client's bound. The first byte is the fuzzer's piece size.

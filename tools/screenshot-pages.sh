@@ -26,7 +26,8 @@ for _ in $(seq 50); do
     sleep 0.1
 done
 [ -s "$displayfile" ] || { echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(head -n 1 "$displayfile")"
+DISPLAY=":$(head -n 1 "$displayfile")"
+export DISPLAY
 export QT_QPA_PLATFORM=xcb
 
 for index in "${!pages[@]}"; do

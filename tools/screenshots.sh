@@ -39,11 +39,11 @@ demo_pid=
 wm_pid=
 tray_dir=
 cleanup() {
-    [ -n "$nuv_pid" ] && kill "$nuv_pid" 2>/dev/null || true
-    [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
-    [ -n "$tray_dir" ] && "$support/tray/stop-tray.sh" "$tray_dir" >/dev/null 2>&1 || true
-    [ -d "$work/x" ] && "$support/tray/stop-tray.sh" "$work/x" >/dev/null 2>&1 || true
-    [ -n "$demo_pid" ] && kill "$demo_pid" 2>/dev/null || true
+    if [ -n "$nuv_pid" ]; then kill "$nuv_pid" 2>/dev/null || true; fi
+    if [ -n "$wm_pid" ]; then kill "$wm_pid" 2>/dev/null || true; fi
+    if [ -n "$tray_dir" ]; then "$support/tray/stop-tray.sh" "$tray_dir" >/dev/null 2>&1 || true; fi
+    if [ -d "$work/x" ]; then "$support/tray/stop-tray.sh" "$work/x" >/dev/null 2>&1 || true; fi
+    if [ -n "$demo_pid" ]; then kill "$demo_pid" 2>/dev/null || true; fi
     rm -rf "$work"
 }
 trap cleanup EXIT

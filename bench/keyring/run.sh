@@ -32,14 +32,15 @@ trap cleanup EXIT
 dbus-daemon --session --fork --nopidfile --print-address=3 --print-pid=4 \
     3>"$work/bus" 4>"$work/bus.pid" </dev/null >/dev/null 2>&1
 pids+=("$(cat "$work/bus.pid")")
-export DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$work/bus")
+DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$work/bus")
+export DBUS_SESSION_BUS_ADDRESS
 # It takes the name before anything asks for it, which the bus would otherwise answer by
 # starting the real keyring.
 mkfifo "$work/keyring.out"
 "$root/tests/support/keyring/silent-keyring.py" >"$work/keyring.out" &
 pids+=("$!")
 exec 5<"$work/keyring.out"
-read -r -t 30 ready <&5 && [ "$ready" = ready ] || { echo "run.sh: the silent keyring did not start" >&2; exit 1; }
+{ read -r -t 30 ready <&5 && [ "$ready" = ready ]; } || { echo "run.sh: the silent keyring did not start" >&2; exit 1; }
 cat <&5 >/dev/null &
 pids+=("$!")
 

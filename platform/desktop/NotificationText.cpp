@@ -33,6 +33,8 @@ QString shaped(const QString& text, bool keepLineBreaks, bool markup, qsizetype 
         else if (QChar::isSurrogate(unit))
             piece = QChar(QChar::ReplacementCharacter);
         else if (unit == '\n' && keepLineBreaks)
+            // A kept line break is a case of its own, ahead of the other control characters.
+            // NOLINTNEXTLINE(bugprone-branch-clone)
             piece = QChar(unit);
         else if (isControl(unit))
             piece = QChar(' ');

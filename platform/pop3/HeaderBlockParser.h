@@ -16,7 +16,7 @@ class HeaderBlockParser
 public:
     struct Limits
     {
-        qsizetype maxBlockSize = 256 * 1024; // bytes, line endings included
+        qsizetype maxBlockSize = qsizetype{256} * 1024; // bytes, line endings included
         int maxCount = 1000;
     };
 

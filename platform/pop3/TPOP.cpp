@@ -21,7 +21,7 @@ constexpr short noProtocolState = 0;
 // Bounds the socket's own buffer, so a fast server cannot make the client hold a large part
 // of a message; each read becomes at most one data chunk. Chunks of this size stay below the
 // allocator's threshold for mapping fresh pages, so a long transfer reuses the same memory.
-constexpr qint64 readBufferSize = 64 * 1024;
+constexpr qint64 readBufferSize = qint64{64} * 1024;
 
 QString serverText(const QByteArray& line)
 {
@@ -67,9 +67,9 @@ class CertificateQuestion final : public UntrustedCertificate
 {
 public:
     CertificateQuestion(PinnedCertificates store, QString host, quint16 port,
-                        QSslCertificate certificate)
+                        const QSslCertificate& certificate)
         : m_store(std::move(store)), m_host(std::move(host)), m_port(port),
-          m_certificate(std::move(certificate))
+          m_certificate(certificate)
     {}
 
     QString Server() const override { return hostAndPort(m_host, m_port); }
@@ -847,12 +847,11 @@ void TPOP::noteCapability(const QByteArray& name)
 
 void TPOP::afterCapabilities()
 {
-    if (encrypted()) {
-        sessionReady();
-    } else if (m_stlsOffered) {
+    // A plain session goes over to TLS wherever the server offers it.
+    if (!encrypted() && m_stlsOffered) {
         m_phase = Phase::Stls;
         sendCommand("STLS", QStringLiteral("the answer to STLS"));
-    } else if (plainTextAllowed()) {
+    } else if (encrypted() || plainTextAllowed()) {
         sessionReady();
     } else {
         fail(ErrorNoEncryption, {m_server.host}, Ending::SendQuit);

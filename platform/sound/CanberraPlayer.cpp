@@ -113,7 +113,7 @@ void CanberraPlayer::play(Properties properties, std::function<void()> onFailure
     {
         QMutexLocker lock(&soundThread->mutex);
         id = ++soundThread->lastId;
-        soundThread->playing.insert(id, std::move(onFailure));
+        soundThread->playing.emplace(id, std::move(onFailure));
     }
     QMetaObject::invokeMethod(
         &soundThread->worker,

@@ -72,7 +72,7 @@ public Q_SLOTS:
 
     void Event(int id, const QString& eventId, const QDBusVariant&, uint)
     {
-        if (!m_exporter->event(id, eventId))
+        if (!m_exporter->menuEvent(id, eventId))
             noSuchEntry(id);
     }
 
@@ -80,7 +80,7 @@ public Q_SLOTS:
     {
         QList<int> unknown;
         for (const DBusMenuEvent& event : events)
-            if (!m_exporter->event(event.id, event.eventId))
+            if (!m_exporter->menuEvent(event.id, event.eventId))
                 unknown << event.id;
         return unknown;
     }
@@ -174,7 +174,7 @@ DBusMenuItemList DBusMenuExporter::properties(const QList<int>& ids, const QStri
     return items;
 }
 
-bool DBusMenuExporter::event(int id, const QString& eventId)
+bool DBusMenuExporter::menuEvent(int id, const QString& eventId)
 {
     if (!exists(id))
         return false;

@@ -35,7 +35,7 @@ public:
     uint revision() const { return m_revision; }
     std::optional<DBusMenuLayout> layout(int id, int depth, const QStringList& names);
     DBusMenuItemList properties(const QList<int>& ids, const QStringList& names);
-    bool event(int id, const QString& eventId);
+    bool menuEvent(int id, const QString& eventId);
     // Whether the entries changed while the menu's owner prepared them for showing.
     std::optional<bool> aboutToShow(int id);
 

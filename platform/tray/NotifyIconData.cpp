@@ -30,7 +30,8 @@ void setTip(NotifyIconData& data, const QString& tip)
 
 QString tipText(const NotifyIconData& data)
 {
-    QString text = QString::fromUtf8(data.szTip, qstrnlen(data.szTip, sizeof data.szTip - 1));
+    QString text =
+        QString::fromUtf8(data.szTip, qsizetype(qstrnlen(data.szTip, sizeof data.szTip - 1)));
     // Tool tips on an XEmbed tray render anything that looks like markup as rich text; a
     // word joiner after each '<' and '&' keeps the text literal and shows as nothing.
     if (Qt::mightBeRichText(text)) {

@@ -119,12 +119,12 @@ int ListBox::verticalOffset() const
 // Lines need no layout: the scroll ranges and a repaint are all there is to it.
 void ListBox::doItemsLayout()
 {
-    QAbstractItemView::doItemsLayout();
+    QAbstractItemView::doItemsLayout(); // NOLINT(bugprone-parent-virtual-call)
 }
 
 void ListBox::rowsInserted(const QModelIndex& parent, int start, int end)
 {
-    QAbstractItemView::rowsInserted(parent, start, end);
+    QAbstractItemView::rowsInserted(parent, start, end); // NOLINT(bugprone-parent-virtual-call)
     if (parent != rootIndex())
         return;
     // Lines from `start` on are new or moved down; those above stay as they are drawn.
@@ -145,7 +145,7 @@ void ListBox::updateGeometries()
         updateHorizontalRange();
         updateVerticalRange();
     }
-    QAbstractItemView::updateGeometries();
+    QAbstractItemView::updateGeometries(); // NOLINT(bugprone-parent-virtual-call)
 }
 
 void ListBox::updateHorizontalRange()
@@ -178,7 +178,7 @@ void ListBox::updateVerticalRange()
 QSize ListBox::viewportSizeHint() const
 {
     if (count() == 0)
-        return QAbstractItemView::viewportSizeHint();
+        return QAbstractItemView::viewportSizeHint(); // NOLINT(bugprone-parent-virtual-call)
     return {m_horizontalExtent, count() * m_itemHeight};
 }
 
@@ -425,7 +425,7 @@ void ListBox::currentChanged(const QModelIndex& current, const QModelIndex& prev
         event.setChild(current.row());
         QAccessible::updateAccessibility(&event);
     }
-    QAbstractItemView::currentChanged(current, previous);
+    QAbstractItemView::currentChanged(current, previous); // NOLINT(bugprone-parent-virtual-call)
 }
 
 void ListBox::selectionChanged(const QItemSelection& selected, const QItemSelection& deselected)
@@ -445,6 +445,7 @@ void ListBox::selectionChanged(const QItemSelection& selected, const QItemSelect
             QAccessible::updateAccessibility(&event);
         }
     }
+    // NOLINTNEXTLINE(bugprone-parent-virtual-call)
     QAbstractItemView::selectionChanged(selected, deselected);
 }
 

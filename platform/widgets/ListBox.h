@@ -17,7 +17,8 @@ namespace nuv {
 // the extent or the view, whichever is wider: a line's place is its row times the height,
 // and adding one costs the same however many the list holds. The list shows one column top
 // to bottom and hides no line: QListView's spacing, grid, wrapping, icon mode and hidden
-// rows do not apply to it.
+// rows do not apply to it. So its overrides call QAbstractItemView's own, passing over
+// QListView's layout on purpose.
 class ListBox : public QListWidget
 {
     Q_OBJECT

@@ -36,7 +36,7 @@ for tool in Xvfb openbox $tray_tools xdotool xwininfo xprop import convert compa
     dbus-daemon dbus-send; do
     command -v "$tool" >/dev/null || skip_or_fail "missing $tool"
 done
-[ -n "${NUV_TEST_DOVECOT_DIR:-}" ] && [ -n "${NUV_TEST_DOVECOT_PLAIN_HOST:-}" ] ||
+{ [ -n "${NUV_TEST_DOVECOT_DIR:-}" ] && [ -n "${NUV_TEST_DOVECOT_PLAIN_HOST:-}" ]; } ||
     skip_or_fail "no test Dovecot (NUV_TEST_DOVECOT_DIR, NUV_TEST_DOVECOT_PLAIN_HOST are not set)"
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/nuv-e2e-$kind.XXXXXX")
@@ -45,11 +45,11 @@ wm_pid=
 keyring_pid=
 tray_dir=
 cleanup() {
-    [ -n "$nuv_pid" ] && kill "$nuv_pid" 2>/dev/null || true
-    [ -n "$keyring_pid" ] && kill "$keyring_pid" 2>/dev/null || true
-    [ -n "$wm_pid" ] && kill "$wm_pid" 2>/dev/null || true
-    [ -n "$tray_dir" ] && "$support/tray/stop-tray.sh" "$tray_dir" >/dev/null 2>&1 || true
-    [ -d "$work/x" ] && "$support/tray/stop-tray.sh" "$work/x" >/dev/null 2>&1 || true
+    if [ -n "$nuv_pid" ]; then kill "$nuv_pid" 2>/dev/null || true; fi
+    if [ -n "$keyring_pid" ]; then kill "$keyring_pid" 2>/dev/null || true; fi
+    if [ -n "$wm_pid" ]; then kill "$wm_pid" 2>/dev/null || true; fi
+    if [ -n "$tray_dir" ]; then "$support/tray/stop-tray.sh" "$tray_dir" >/dev/null 2>&1 || true; fi
+    if [ -d "$work/x" ]; then "$support/tray/stop-tray.sh" "$work/x" >/dev/null 2>&1 || true; fi
     rm -rf "$work"
 }
 trap cleanup EXIT
@@ -174,7 +174,7 @@ poll 10 shows_headers_page || fail "the window shows page $(shown_page "$work" |
 poll 10 settled main_window || fail "the window did not come to rest"
 read -r window x y <<<"$settled_output"
 read -r _ right top _ < <(xprop -id "$window" _NET_FRAME_EXTENTS | tr -d ',' | awk '{print $3, $4, $5, $6}')
-[ -n "$top" ] && [ "$top" -gt 4 ] || fail "the window manager drew no title bar"
+{ [ -n "$top" ] && [ "$top" -gt 4 ]; } || fail "the window manager drew no title bar"
 xdotool mousemove $((x + 420 + right - top / 2)) $((y - top / 2)) click 1
 poll 10 main_window_hidden || fail "the close box did not hide the window"
 ini_written() { ! cmp -s "$ini" "$work/ini-before"; }

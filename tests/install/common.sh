@@ -1,4 +1,5 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
+# shellcheck shell=bash
 # Shared by the install tests: a work directory and the processes a test started, both
 # removed at exit; failure reports; a POP3 server and settings that send a check to it.
 #   . common.sh

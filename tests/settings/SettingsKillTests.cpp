@@ -35,10 +35,18 @@ std::optional<int> generationOfFile(const QString& path)
     return generation;
 }
 
+// 200 rounds in all, in shards of their own that ctest can run side by side.
+constexpr int Shards = 8;
+constexpr int RoundsPerShard = 25;
+
+class SettingsKill : public ::testing::TestWithParam<int>
+{
+};
+
 // A save killed at any moment of an Update leaves the settings of the save before or those
 // of the save under way, never a mixture, and nothing beside the file once the program has
 // started again.
-TEST(SettingsKill, AnUpdateKilledAtAnyMomentLeavesTheOldOrTheNewSettingsAndNoLeftovers)
+TEST_P(SettingsKill, AnUpdateKilledAtAnyMomentLeavesTheOldOrTheNewSettingsAndNoLeftovers)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("pop3c.ini");
@@ -53,7 +61,8 @@ TEST(SettingsKill, AnUpdateKilledAtAnyMomentLeavesTheOldOrTheNewSettingsAndNoLef
 
     int killedDuringASave = 0;
     int leftoversSeen = 0;
-    for (int round = 0; round < 200; ++round) {
+    const int firstRound = GetParam() * RoundsPerShard;
+    for (int round = firstRound; round < firstRound + RoundsPerShard; ++round) {
         // The saver goes on from the settings it finds.
         int lastSaved = generationOfFile(path).value_or(0);
         QProcess process;
@@ -103,10 +112,12 @@ TEST(SettingsKill, AnUpdateKilledAtAnyMomentLeavesTheOldOrTheNewSettingsAndNoLef
             QStringList{"pop3c.ini"})
             << "round " << round;
     }
-    std::printf("killed during a save: %d of 200; leftovers seen before a restart: %d\n",
-                killedDuringASave, leftoversSeen);
+    std::printf("killed during a save: %d of %d; leftovers seen before a restart: %d\n",
+                killedDuringASave, RoundsPerShard, leftoversSeen);
     // Otherwise no kill fell inside a save and the test proved nothing.
     EXPECT_GT(killedDuringASave, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Rounds, SettingsKill, ::testing::Range(0, Shards));
 
 } // namespace

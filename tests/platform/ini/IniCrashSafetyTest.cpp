@@ -16,8 +16,16 @@ using namespace generation_values;
 // A writer killed at any moment leaves one complete file: every key holds one whole value,
 // the keys written so far hold the new generation and the rest the one before, and what the
 // writer never touches is still there. Each kill comes a random number of keys into the
-// writer's work, as the writer reports them, and a random moment after that.
-TEST(IniCrashSafety, KilledWriterLeavesACompleteFile)
+// writer's work, as the writer reports them, and a random moment after that. 300 rounds in
+// all, in shards of their own that ctest can run side by side.
+constexpr int Shards = 3;
+constexpr int RoundsPerShard = 100;
+
+class IniCrashSafety : public ::testing::TestWithParam<int>
+{
+};
+
+TEST_P(IniCrashSafety, KilledWriterLeavesACompleteFile)
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("pop3c.ini");
@@ -28,7 +36,8 @@ TEST(IniCrashSafety, KilledWriterLeavesACompleteFile)
 
     int killedBetweenKeys = 0;
     int lastGeneration = 0;
-    for (int round = 0; round < 300; ++round) {
+    const int firstRound = GetParam() * RoundsPerShard;
+    for (int round = firstRound; round < firstRound + RoundsPerShard; ++round) {
         QProcess writer;
         writer.start(iniWriterProgram(), {"loop", path});
         ASSERT_TRUE(writer.waitForStarted());
@@ -64,5 +73,7 @@ TEST(IniCrashSafety, KilledWriterLeavesACompleteFile)
     // Otherwise the kills never hit a writer at work and the test proved nothing.
     EXPECT_GT(killedBetweenKeys, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Rounds, IniCrashSafety, ::testing::Range(0, Shards));
 
 } // namespace

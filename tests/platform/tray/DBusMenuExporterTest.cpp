@@ -105,17 +105,17 @@ TEST_F(DBusMenuExporterTest, ClickedEntryRunsItsActionAfterTheHostHasItsAnswer)
     QObject::connect(check, &QAction::triggered, [&] { ++checks; });
     QObject::connect(off, &QAction::triggered, [&] { ++offs; });
 
-    EXPECT_TRUE(exporter.event(idAt(0), "clicked"));
+    EXPECT_TRUE(exporter.menuEvent(idAt(0), "clicked"));
     EXPECT_EQ(checks, 0) << "the action ran inside the host's call";
-    EXPECT_TRUE(exporter.event(idAt(1), "clicked"));
+    EXPECT_TRUE(exporter.menuEvent(idAt(1), "clicked"));
     QCoreApplication::processEvents();
     EXPECT_EQ(checks, 1);
     EXPECT_EQ(offs, 0) << "a disabled entry ran";
 
-    EXPECT_TRUE(exporter.event(idAt(2), "clicked"));
+    EXPECT_TRUE(exporter.menuEvent(idAt(2), "clicked"));
     QCoreApplication::processEvents();
     EXPECT_FALSE(mark->isChecked()) << "a check mark entry toggles as a click on the menu does";
-    EXPECT_FALSE(exporter.event(9999, "clicked"));
+    EXPECT_FALSE(exporter.menuEvent(9999, "clicked"));
 }
 
 TEST_F(DBusMenuExporterTest, ChangesReachTheHostOnceWithANewRevision)

@@ -9,7 +9,7 @@ name=${2:?usage: dovecot-add-user.sh DIR NAME PASSWORD}
 password=${3:?usage: dovecot-add-user.sh DIR NAME PASSWORD}
 [[ $name =~ ^[A-Za-z0-9_-]+$ ]] || { echo "dovecot-add-user.sh: bad name" >&2; exit 1; }
 [[ $password != *:* && $password != *$'\n'* ]] || { echo "dovecot-add-user.sh: bad password" >&2; exit 1; }
-mkdir -p -m 0777 "$dir/mail/$name" "$dir/mail/$name/cur" "$dir/mail/$name/new" "$dir/mail/$name/tmp"
+mkdir -p "$dir/mail/$name" "$dir/mail/$name/cur" "$dir/mail/$name/new" "$dir/mail/$name/tmp"
 chmod 0777 "$dir/mail/$name" "$dir/mail/$name/cur" "$dir/mail/$name/new" "$dir/mail/$name/tmp"
 printf '%s:%s\n' "$name" "$password" >"$dir/users/$name.tmp"
 chmod 0644 "$dir/users/$name.tmp"

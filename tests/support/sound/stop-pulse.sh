@@ -5,7 +5,7 @@
 set -euo pipefail
 
 dir=${1:-${NUV_PULSE_DIR:-}}
-[ -n "$dir" ] && [ -f "$dir/pid" ] || { echo "usage: stop-pulse.sh <dir from start-pulse.sh>" >&2; exit 2; }
+{ [ -n "$dir" ] && [ -f "$dir/pid" ]; } || { echo "usage: stop-pulse.sh <dir from start-pulse.sh>" >&2; exit 2; }
 pid=$(cat "$dir/pid")
 kill "$pid" 2>/dev/null || true
 for _ in $(seq 50); do

@@ -23,7 +23,8 @@ if [ -n "${NUV_TRAY_SESSION_BUS:-}" ]; then
 else
     dbus-daemon --session --fork --nopidfile --print-address=3 --print-pid=4 \
         3>"$dir/bus" 4>>"$dir/pids" </dev/null >/dev/null 2>&1
-    export DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$dir/bus")
+    DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$dir/bus")
+    export DBUS_SESSION_BUS_ADDRESS
 fi
 
 start_tray() {

@@ -5,7 +5,7 @@
 set -euo pipefail
 
 dir=${1:-${NUV_TRAY_DIR:-}}
-[ -n "$dir" ] && [ -d "$dir" ] || { echo "usage: stop-tray.sh <dir from start-*-tray.sh>" >&2; exit 2; }
+{ [ -n "$dir" ] && [ -d "$dir" ]; } || { echo "usage: stop-tray.sh <dir from start-*-tray.sh>" >&2; exit 2; }
 if [ -f "$dir/pids" ]; then
     for pid in $(tac "$dir/pids"); do
         kill "$pid" 2>/dev/null || true
