@@ -26,7 +26,7 @@ QString absoluteOrEmpty(const QString& path)
 
 QString homeDirectory(const QProcessEnvironment& environment)
 {
-    const QString home = absoluteOrEmpty(environment.value(QStringLiteral("HOME")));
+    QString home = absoluteOrEmpty(environment.value(QStringLiteral("HOME")));
     if (!home.isEmpty())
         return home;
     const passwd* account = ::getpwuid(::getuid());
@@ -70,7 +70,7 @@ std::optional<QString> makePrivateFolder(const QString& path)
     if (folder.exists() || folder.isSymLink())
         return QStringLiteral("%1 is not a folder").arg(path);
     if (const QString parent = folder.path(); parent != path)
-        if (const std::optional<QString> why = makePrivateFolder(parent))
+        if (std::optional<QString> why = makePrivateFolder(parent))
             return why;
     if (::mkdir(QFile::encodeName(path).constData(), 0700) != 0 && errno != EEXIST)
         return QStringLiteral("cannot make %1: %2").arg(path, errorText(errno));
@@ -81,7 +81,7 @@ std::optional<QString> makePrivateFolder(const QString& path)
 // user's and open to them.
 std::optional<QString> makeSettingsFolder(const QString& path)
 {
-    if (const std::optional<QString> why = makePrivateFolder(path))
+    if (std::optional<QString> why = makePrivateFolder(path))
         return why;
     const QByteArray name = QFile::encodeName(path);
     struct stat status
