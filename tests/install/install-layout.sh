@@ -16,7 +16,8 @@ cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 ||
 [ -x "$prefix/bin/nuv" ] || fail "no executable bin/nuv"
 expected=$(printf '%s\n' bin/nuv share/applications/nuv.desktop share/man/man1/nuv.1.gz \
     share/metainfo/io.github.nuv.nuv.metainfo.xml share/icons/hicolor/scalable/apps/nuv.svg \
-    share/icons/hicolor/{16x16,32x32,48x48,64x64,128x128}/apps/nuv.png | sort)
+    share/icons/hicolor/{16x16,32x32,48x48,64x64,128x128}/apps/nuv.png \
+    share/icons/hicolor/{16x16,32x32}/apps/nuv-error.png | sort)
 actual=$(cd "$prefix" && find . -type f | sed 's,^\./,,' | sort)
 [ "$actual" = "$expected" ] || fail "the install made other files:"$'\n'"$(diff <(echo "$expected") <(echo "$actual"))"
 for size in 16 32 48 64 128; do
