@@ -154,6 +154,8 @@ private:
             retrieve(verb, argument);
         } else if (verb == "UIDL" && m_loggedIn) {
             listUniqueIds();
+        } else if (verb == "LIST" && m_loggedIn) {
+            listSizes();
         } else if (verb == "QUIT") {
             if (m_script.answerQuit) {
                 answer("+OK bye\r\n");
@@ -199,6 +201,15 @@ private:
             for (qsizetype n = 1; n <= m_script.messages.size(); ++n)
                 lines += QByteArray::number(n) + " fixture-" + QByteArray::number(n) + "\r\n";
         }
+        answer("+OK\r\n" + lines + ".\r\n");
+    }
+
+    void listSizes()
+    {
+        QByteArray lines;
+        for (qsizetype n = 1; n <= m_script.messages.size(); ++n)
+            lines += QByteArray::number(n) + " " +
+                     QByteArray::number(m_script.messages[n - 1].size()) + "\r\n";
         answer("+OK\r\n" + lines + ".\r\n");
     }
 
