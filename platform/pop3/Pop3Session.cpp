@@ -116,18 +116,23 @@ void Pop3Session::authenticate(const QString& user, const QString& password)
 void Pop3Session::retrieve(quint16 n)
 {
     if (m_phase == Phase::Draining) {
-        if (!m_fetches.empty() && m_fetches.front().number == n) {
-            m_open = true;
+        const bool predicted = !m_fetches.empty() && m_fetches.front().number == n;
+        m_open = true;
+        if (predicted && m_fetches.front().stage == Fetch::Stage::Ended) {
             m_fetches.front().requested = true;
             deliverSoFar();
             return;
         }
-        // The request that would have met the fault: it is reported now.
+        // The request that would have met the fault: what came of it, then the fault.
+        if (predicted)
+            replay(m_fetches.front());
+        else
+            m_fetches.clear();
         const Fault fault = *m_deferred;
         m_deferred.reset();
-        m_fetches.clear();
         m_events.sessionError(fault.error, fault.reasons, fault.cause);
-        endEmptyRequest();
+        endOpenRequest();
+        m_fetches.clear();
         if (m_connectionGone) {
             m_phase = Phase::Closed;
             m_events.sessionState(StateDisconnected);
@@ -264,6 +269,8 @@ void Pop3Session::sessionReady()
 {
     m_phase = Phase::AwaitingAuthenticate;
     m_useTop = m_topOffered && !m_wholeMessages;
+    // Only what the server offered after the handshake counts, as for every capability.
+    m_pipeline.setPipelining(m_pipeliningOffered);
     m_events.sessionState(StateConnected);
     m_events.sessionProtocolState(ProtocolAuthorization);
 }
@@ -677,9 +684,8 @@ void Pop3Session::fallBackToRetr()
     prefetch();
 }
 
-void Pop3Session::deliverSoFar()
+qint64 Pop3Session::replay(Fetch& fetch)
 {
-    Fetch& fetch = m_fetches.front();
     if (fetch.stage >= Fetch::Stage::Begun)
         emitDoc(DocStateBegin, fetch, 0);
     if (fetch.stage >= Fetch::Stage::HeadersDone)
@@ -690,6 +696,13 @@ void Pop3Session::deliverSoFar()
         emitDoc(DocStateData, fetch, chunk.bytesAfter, std::move(chunk.data));
     }
     fetch.chunks.clear();
+    return released;
+}
+
+void Pop3Session::deliverSoFar()
+{
+    Fetch& fetch = m_fetches.front();
+    const qint64 released = replay(fetch);
     const bool ended = fetch.stage == Fetch::Stage::Ended;
     if (ended) {
         emitDoc(DocStateEnd, fetch, fetch.bytes);
@@ -748,11 +761,10 @@ void Pop3Session::fail(Pop3Error error, const QStringList& reasons, Ending endin
     wipePassword();
     if (m_phase == Phase::Transaction && !m_open && !m_fetches.empty()) {
         // Messages before the failing one arrived whole; they are handed over as asked for,
-        // and the fault at the request for the failing one.
+        // and the failing one's beginning and the fault at the request for it.
         if (const Fetch* failing = reading()) {
             while (&m_fetches.back() != failing)
                 m_fetches.pop_back();
-            m_fetches.pop_back();
         }
         m_aheadBytes = 0;
         m_pipeline.setPaused(false);

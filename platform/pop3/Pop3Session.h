@@ -190,6 +190,8 @@ private:
     void addFetch(quint32 number);
     void restartFetchesAt(quint32 number);
     void fallBackToRetr();
+    // Hands the caller what has come of the fetch; the bytes of data released.
+    qint64 replay(Fetch& fetch);
     void deliverSoFar();
     void releaseAhead(qint64 bytes);
     void emitDoc(short state, const Fetch& fetch, qint64 bytes, QByteArray data = {});
