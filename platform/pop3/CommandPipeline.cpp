@@ -121,10 +121,13 @@ void CommandPipeline::armTimer()
         m_timer.stop();
         return;
     }
-    // Armed once for the earliest moment the verdict may change; a later start of an answer's
-    // clock only makes it fire early and be armed again.
-    if (!m_timer.isActive())
-        m_timer.start(int(std::max<qint64>(0, m_clock.nextCheckAt() - m_elapsed.elapsed())));
+    // Armed for the earliest moment the verdict may change, and moved only when that comes
+    // sooner: a later start of an answer's clock makes it fire early and be armed again.
+    const qint64 deadline = m_clock.nextCheckAt();
+    if (m_timer.isActive() && deadline >= m_deadline)
+        return;
+    m_deadline = deadline;
+    m_timer.start(int(std::max<qint64>(0, deadline - m_elapsed.elapsed())));
 }
 
 void CommandPipeline::timedOut()
@@ -164,6 +167,7 @@ void CommandPipeline::received(const QByteArray& bytes)
         return;
     }
     m_clock.received(bytes.size(), m_elapsed.elapsed());
+    armTimer(); // the first byte of an answer starts its floor's window
     m_reader.append(bytes);
     process();
 }

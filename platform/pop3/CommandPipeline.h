@@ -122,6 +122,7 @@ private:
     AnswerClock m_clock;
     QElapsedTimer m_elapsed;
     QTimer m_timer;
+    qint64 m_deadline = 0; // where m_timer is armed for
 };
 
 } // namespace nuv::pop3
