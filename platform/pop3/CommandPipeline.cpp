@@ -210,8 +210,7 @@ bool CommandPipeline::takeStatus()
                               : m_consumer.answerStatus(head, line);
         return true;
     }
-    const Pop3Command command = std::move(head);
-    endAnswer();
+    const Pop3Command command = endAnswer();
     if (!command.discard)
         m_consumer.answerStatus(command, line);
     return true;
@@ -230,12 +229,9 @@ bool CommandPipeline::takeBlock()
             m_consumer.lineTooLong(command, m_read.maxLine, true);
             return false;
         }
-        case ResponseReader::Result::End: {
-            const Pop3Command command = std::move(head);
-            endAnswer();
-            m_consumer.blockEnd(command);
+        case ResponseReader::Result::End:
+            m_consumer.blockEnd(endAnswer());
             return true;
-        }
         default:
             m_read = m_consumer.blockLine(head, line);
             return true;
@@ -248,19 +244,20 @@ bool CommandPipeline::takeBlock()
         m_consumer.blockData(head, std::move(data));
     if (result != ResponseReader::Result::End || epoch != m_epoch)
         return false;
-    const Pop3Command command = std::move(m_waiting.front());
-    endAnswer();
+    const Pop3Command command = endAnswer();
     if (!command.discard)
         m_consumer.blockEnd(command);
     return true;
 }
 
-void CommandPipeline::endAnswer()
+Pop3Command CommandPipeline::endAnswer()
 {
-    m_inFlightBytes -= m_waiting.front().text.isEmpty() ? 0 : m_waiting.front().text.size() + 2;
+    Pop3Command command = std::move(m_waiting.front());
     m_waiting.pop_front();
+    m_inFlightBytes -= command.text.isEmpty() ? 0 : command.text.size() + 2;
     m_inBlock = false;
     startHeadClock();
+    return command;
 }
 
 } // namespace nuv::pop3

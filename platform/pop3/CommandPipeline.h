@@ -98,7 +98,8 @@ private:
     void process();
     bool takeStatus();
     bool takeBlock();
-    void endAnswer();
+    // Takes the answered command off the queue.
+    Pop3Command endAnswer();
     void sendMore();
     void startHeadClock();
     void armTimer();

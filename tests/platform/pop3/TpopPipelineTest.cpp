@@ -159,6 +159,31 @@ const PipelineCase pipelineCases[] = {
 INSTANTIATE_TEST_SUITE_P(Servers, PipelineTest, ::testing::ValuesIn(pipelineCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// Far more commands than one window holds: the last ones still go ahead of their answers.
+TEST_F(TpopFixtureTest, LongMailboxStaysPipelinedToItsEnd)
+{
+    Script script = goodScript();
+    script.capabilities = {"TOP", "UIDL", "PIPELINING"};
+    script.messages.clear();
+    for (int n = 1; n <= 3000; ++n)
+        script.messages += "Subject: " + QByteArray::number(n) + "\r\n\r\nbody\r\n";
+    auto& fixture = server(script);
+
+    ASSERT_TRUE(driver.runCheck(fixture.address()));
+    EXPECT_EQ(driver.events, successfulEvents(3000, true));
+    EXPECT_EQ(driver.transfers.last().headers.value(0).Value, "3000");
+    int late = 0;
+    int lateAhead = 0;
+    for (const auto& command : fixture.commands()) {
+        if (command.line.startsWith("TOP") && command.line.split(' ')[1].toInt() > 2000) {
+            ++late;
+            lateAhead += command.sentAhead ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(late, 1000);
+    EXPECT_GT(lateAhead, late / 2);
+}
+
 TEST_F(TpopFixtureTest, MissingAnswerInAPipelineEndsTheSessionAndTheNextCheckWorks)
 {
     Script script = mailbox();
