@@ -1,12 +1,16 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Builds the POP3 response fuzzer with clang-14 (libFuzzer, ASan, UBSan) in BUILD_DIR and
-# runs it for SECONDS in all, on copies of the committed seed corpus, in two builds:
-#   - small bounds (4 KB header block), so that short inputs reach every limit;
-#   - the client's own bounds (256 KB header block), with inputs up to that size and seeds of
-#     hostile long header values, so that the decoders meet the longest values a server can
-#     send; one input taking 2 s there counts as a fault (a linear decoder takes milliseconds
-#     for the largest block, the quadratic one it replaced took seconds).
+# Builds the POP3 fuzzers with clang-14 (libFuzzer, ASan, UBSan) in BUILD_DIR and runs them
+# for SECONDS in all, on copies of the committed seed corpora: half the time the response
+# fuzzer and a quarter each
+#   - the response fuzzer with the client's own bounds (256 KB header block), with inputs up
+#     to that size and seeds of hostile long header values, so that the decoders meet the
+#     longest values a server can send; one input taking 2 s there counts as a fault (a linear
+#     decoder takes milliseconds for the largest block, the quadratic one it replaced took
+#     seconds); the first half runs it with small bounds (4 KB header block), so that short
+#     inputs reach every limit;
+#   - the session fuzzer: whole sessions through TPOP from server bytes, greeting to QUIT,
+#     with and without PIPELINING, checking the events the window relies on.
 # Exits 0 when nothing was found, 1 when the fuzzer found a fault (the input is left in
 # BUILD_DIR), 2 when the fuzzer could not be built.
 #   fuzz/run-fuzz.sh SECONDS [BUILD_DIR]    (default BUILD_DIR: build/fuzz)
@@ -35,8 +39,25 @@ build_fuzzer() {
     # shellcheck disable=SC2086 # pkg-config's words are separate arguments
     clang++-14 "${flags[@]}" "$@" "${sources[@]}" $qt -o "$build/$out"
 }
+# The session fuzzer builds the whole client, its Qt classes through moc.
+build_session_fuzzer() {
+    local qt header moc=/usr/lib/qt6/libexec/moc session_sources=()
+    qt=$(pkg-config --cflags --libs Qt6Core Qt6Network) || return 1
+    mkdir -p "$build/moc"
+    for header in "$root"/platform/pop3/*.h; do
+        grep -q Q_OBJECT "$header" || continue
+        "$moc" -I"$root" "$header" -o "$build/moc/moc_$(basename "$header" .h).cpp" || return 1
+        session_sources+=("$build/moc/moc_$(basename "$header" .h).cpp")
+    done
+    session_sources+=("$root"/platform/pop3/*.cpp "$root/platform/ini/AtomicReplace.cpp"
+                      "$root/platform/ini/FileTrust.cpp")
+    # shellcheck disable=SC2086 # pkg-config's words are separate arguments
+    clang++-14 "${flags[@]}" "$here/pop3_session_fuzzer.cpp" "${session_sources[@]}" $qt \
+        -o "$build/pop3_session_fuzzer"
+}
 if ! build_fuzzer pop3_response_fuzzer >"$build/build.log" 2>&1 ||
-    ! build_fuzzer pop3_response_fuzzer_client_bounds -DNUV_FUZZ_CLIENT_BOUNDS >>"$build/build.log" 2>&1; then
+    ! build_fuzzer pop3_response_fuzzer_client_bounds -DNUV_FUZZ_CLIENT_BOUNDS >>"$build/build.log" 2>&1 ||
+    ! build_session_fuzzer >>"$build/build.log" 2>&1; then
     cat "$build/build.log" >&2
     echo "run-fuzz.sh: the fuzzer could not be built (log: $build/build.log)" >&2
     exit 2
@@ -67,13 +88,18 @@ run() {
         -print_final_stats=1 "$corpus")
 }
 
-small=$((seconds * 2 / 3))
+small=$((seconds / 2))
+long=$((seconds / 4))
 mkdir "$work/small" && cp "$here/corpus/pop3_response/"* "$work/small/"
 status=0
 run pop3_response_fuzzer "$work/small" "$small" 8192 10 || status=1
 if [ "$status" -eq 0 ]; then
     long_seeds "$work/long"
     cp "$here/corpus/pop3_response/"* "$work/long/"
-    run pop3_response_fuzzer_client_bounds "$work/long" "$((seconds - small))" 300000 2 || status=1
+    run pop3_response_fuzzer_client_bounds "$work/long" "$long" 300000 2 || status=1
+fi
+if [ "$status" -eq 0 ]; then
+    mkdir "$work/session" && cp "$here/corpus/pop3_session/"* "$work/session/"
+    run pop3_session_fuzzer "$work/session" "$((seconds - small - long))" 16384 10 || status=1
 fi
 exit "$status"

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/pop3/CommandPipeline.h"
 
-#include "platform/pop3/Pop3Connection.h"
+#include "platform/pop3/Pop3Stream.h"
 
 #include <algorithm>
 
@@ -16,14 +16,13 @@ QString seconds(qint64 milliseconds)
 
 } // namespace
 
-CommandPipeline::CommandPipeline(Pop3Connection& connection, AnswerConsumer& consumer,
-                                 QObject* parent)
+CommandPipeline::CommandPipeline(Pop3Stream& connection, AnswerConsumer& consumer, QObject* parent)
     : QObject(parent), m_connection(connection), m_consumer(consumer)
 {
     m_elapsed.start();
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &CommandPipeline::timedOut);
-    connect(&m_connection, &Pop3Connection::received, this, &CommandPipeline::received);
+    connect(&m_connection, &Pop3Stream::received, this, &CommandPipeline::received);
 }
 
 void CommandPipeline::setBounds(const AnswerClock::Bounds& bounds, qsizetype maxLine)

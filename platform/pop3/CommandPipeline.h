@@ -11,7 +11,7 @@
 
 namespace nuv::pop3 {
 
-class Pop3Connection;
+class Pop3Stream;
 
 // One command and the kind of answer it expects.
 struct Pop3Command
@@ -70,8 +70,7 @@ class CommandPipeline final : public QObject
 public:
     static constexpr qsizetype maxInFlightBytes = 8192;
 
-    CommandPipeline(Pop3Connection& connection, AnswerConsumer& consumer,
-                    QObject* parent = nullptr);
+    CommandPipeline(Pop3Stream& connection, AnswerConsumer& consumer, QObject* parent = nullptr);
 
     void setBounds(const AnswerClock::Bounds& bounds, qsizetype maxLine);
     void setPipelining(bool pipelining) { m_pipelining = pipelining; }
@@ -106,7 +105,7 @@ private:
     void timedOut();
     int silenceOf(const Pop3Command& command) const;
 
-    Pop3Connection& m_connection;
+    Pop3Stream& m_connection;
     AnswerConsumer& m_consumer;
     ResponseReader m_reader;
     std::deque<Pop3Command> m_queued;  // not sent yet

@@ -24,7 +24,7 @@ QString seconds(int milliseconds)
 
 } // namespace
 
-Pop3Connection::Pop3Connection(QObject* parent) : QObject(parent)
+Pop3Connection::Pop3Connection(QObject* parent) : Pop3Stream(parent)
 {
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &Pop3Connection::timedOut);

@@ -2,12 +2,10 @@
 #pragma once
 
 #include "platform/pop3/PinnedCertificates.h"
-#include "platform/pop3/Pop3Errors.h"
-#include "platform/pop3/ServerName.h"
+#include "platform/pop3/Pop3Stream.h"
 
 #include <QHostAddress>
 #include <QHostInfo>
-#include <QObject>
 #include <QSslCertificate>
 #include <QSslError>
 #include <QTimer>
@@ -22,43 +20,30 @@ namespace nuv::pop3 {
 // in turn, TLS from the first byte or handed over after STLS, and the check of the server's
 // certificate against the system's authorities and the ones the user trusted. It knows nothing
 // of commands: what arrives is handed on as it comes.
-class Pop3Connection final : public QObject
+class Pop3Connection final : public Pop3Stream
 {
     Q_OBJECT
 public:
     explicit Pop3Connection(QObject* parent = nullptr);
     ~Pop3Connection() override;
 
-    // Time bounds in milliseconds: each address's connection, and each TLS handshake.
-    void open(const ServerName& server, int connectMs, int handshakeMs);
-    // Moves the open connection to TLS; secured() follows.
-    void startTls();
-    void write(const QByteArray& bytes);
-    // Sends what is written now rather than on the next turn of the loop.
-    void flush();
-    void close();
+    void open(const ServerName& server, int connectMs, int handshakeMs) override;
+    void startTls() override;
+    void write(const QByteArray& bytes) override;
+    void flush() override;
+    void close() override;
     // While off, nothing is read from the socket, so the server's bytes wait in the kernel.
-    void setReading(bool reading);
+    void setReading(bool reading) override;
 
-    bool isOpen() const;
-    bool isEncrypted() const;
-    bool peerIsLoopback() const;
+    bool isOpen() const override;
+    bool isEncrypted() const override;
+    bool peerIsLoopback() const override;
     // The certificate the last handshake failed for for want of an authority, if any.
     const std::optional<QSslCertificate>& untrustedCertificate() const { return m_untrusted; }
 
     void setExtraTrust(const QList<QSslCertificate>& certificates) { m_extraTrust = certificates; }
     void setPinned(const PinnedCertificates& pinned) { m_pinned = pinned; }
     const PinnedCertificates& pinned() const { return m_pinned; }
-
-Q_SIGNALS:
-    void hostResolved();
-    // Connected, and encrypted where TLS starts with the first byte: the greeting comes next.
-    void ready();
-    void secured();
-    void received(const QByteArray& bytes);
-    void closedByPeer();
-    void failed(nuv::pop3::Pop3Error error, const QStringList& reasons,
-                nuv::pop3::ErrorCause cause);
 
 private:
     void hostLookedUp(const QHostInfo& info);

@@ -52,23 +52,34 @@ QByteArray capabilityName(const QByteArray& line)
 
 } // namespace
 
-Pop3Session::Pop3Session(SessionEvents& events, HeaderCache& cache, QObject* parent)
-    : QObject(parent), m_events(events), m_cache(cache), m_pipeline(m_connection, *this),
+namespace {
+
+std::unique_ptr<Pop3Stream> connectionUnlessGiven(std::unique_ptr<Pop3Stream> stream)
+{
+    return stream ? std::move(stream) : std::make_unique<Pop3Connection>();
+}
+
+} // namespace
+
+Pop3Session::Pop3Session(SessionEvents& events, HeaderCache& cache,
+                         std::unique_ptr<Pop3Stream> stream, QObject* parent)
+    : QObject(parent), m_events(events), m_cache(cache),
+      m_stream(connectionUnlessGiven(std::move(stream))),
+      m_connection(qobject_cast<Pop3Connection*>(m_stream.get())), m_pipeline(*m_stream, *this),
       m_noHeaders(std::make_shared<const HeaderCollection>())
 {
-    connect(&m_connection, &Pop3Connection::hostResolved, this, [this] {
+    connect(m_stream.get(), &Pop3Stream::hostResolved, this, [this] {
         if (m_phase == Phase::Connecting)
             m_events.sessionState(StateHostResolved);
     });
-    connect(&m_connection, &Pop3Connection::ready, this, &Pop3Session::connectionReady);
-    connect(&m_connection, &Pop3Connection::secured, this, [this] {
+    connect(m_stream.get(), &Pop3Stream::ready, this, &Pop3Session::connectionReady);
+    connect(m_stream.get(), &Pop3Stream::secured, this, [this] {
         // What the server offered before the handshake may have been altered on the way.
         if (m_phase == Phase::StlsHandshake)
             askCapabilities();
     });
-    connect(&m_connection, &Pop3Connection::closedByPeer, this,
-            &Pop3Session::connectionClosedByPeer);
-    connect(&m_connection, &Pop3Connection::failed, this,
+    connect(m_stream.get(), &Pop3Stream::closedByPeer, this, &Pop3Session::connectionClosedByPeer);
+    connect(m_stream.get(), &Pop3Stream::failed, this,
             [this](Pop3Error error, const QStringList& reasons, ErrorCause cause) {
                 fail(error, reasons, Ending::Abort, cause);
             });
@@ -77,6 +88,18 @@ Pop3Session::Pop3Session(SessionEvents& events, HeaderCache& cache, QObject* par
 Pop3Session::~Pop3Session()
 {
     wipePassword();
+}
+
+void Pop3Session::setCertificateStore(const PinnedCertificates& store)
+{
+    if (m_connection)
+        m_connection->setPinned(store);
+}
+
+void Pop3Session::setExtraTrust(const QList<QSslCertificate>& certificates)
+{
+    if (m_connection)
+        m_connection->setExtraTrust(certificates);
 }
 
 // --- Operations ------------------------------------------------------------------------
@@ -96,7 +119,7 @@ void Pop3Session::open(const QString& remoteHost)
     }
     m_server = *server;
     m_events.sessionState(StateResolvingHost);
-    m_connection.open(m_server, m_timeBounds.connect, m_timeBounds.response);
+    m_stream->open(m_server, m_timeBounds.connect, m_timeBounds.response);
 }
 
 void Pop3Session::authenticate(const QString& user, const QString& password)
@@ -253,7 +276,7 @@ void Pop3Session::noteCapability(const QByteArray& name)
 
 void Pop3Session::afterCapabilities()
 {
-    if (m_connection.isEncrypted()) {
+    if (m_stream->isEncrypted()) {
         sessionReady();
     } else if (m_stlsOffered) {
         m_phase = Phase::Stls;
@@ -279,7 +302,7 @@ bool Pop3Session::plainTextAllowed() const
 {
     if (m_server.plainTextAsked)
         return true;
-    return !m_loopbackIsRemote && m_connection.peerIsLoopback();
+    return !m_loopbackIsRemote && m_stream->peerIsLoopback();
 }
 
 void Pop3Session::wipePassword()
@@ -358,7 +381,7 @@ AnswerConsumer::Read Pop3Session::answerStatus(const Pop3Command& command, const
                  Ending::Abort);
         } else {
             m_phase = Phase::StlsHandshake;
-            m_connection.startTls();
+            m_stream->startTls();
         }
         return {};
     case User:
@@ -782,7 +805,7 @@ void Pop3Session::fail(Pop3Error error, const QStringList& reasons, Ending endin
 
 void Pop3Session::endConnection(Ending ending)
 {
-    if (ending == Ending::SendQuit && m_connection.isOpen())
+    if (ending == Ending::SendQuit && m_stream->isOpen())
         sendQuit();
     else
         closeConnection();
@@ -790,7 +813,7 @@ void Pop3Session::endConnection(Ending ending)
 
 void Pop3Session::sendQuit()
 {
-    if (!m_connection.isOpen()) {
+    if (!m_stream->isOpen()) {
         closeConnection();
         return;
     }
@@ -804,7 +827,7 @@ void Pop3Session::sendQuit()
 void Pop3Session::closeConnection()
 {
     m_pipeline.clear();
-    m_connection.close();
+    m_stream->close();
     m_parser.reset();
     m_uidlListing.reset();
     m_sizeListing.reset();

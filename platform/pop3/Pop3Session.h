@@ -65,7 +65,9 @@ class Pop3Session final : public QObject, private AnswerConsumer
 {
     Q_OBJECT
 public:
-    Pop3Session(SessionEvents& events, HeaderCache& cache, QObject* parent = nullptr);
+    // Over a connection of its own, or over the given stream (a scripted server's).
+    Pop3Session(SessionEvents& events, HeaderCache& cache,
+                std::unique_ptr<Pop3Stream> stream = nullptr, QObject* parent = nullptr);
     ~Pop3Session() override;
 
     void open(const QString& remoteHost);
@@ -77,15 +79,13 @@ public:
     bool closed() const { return m_phase == Phase::Closed; }
 
     const ServerName& server() const { return m_server; }
-    const Pop3Connection& connection() const { return m_connection; }
+    // The connection on real sockets; null over a scripted stream.
+    const Pop3Connection* connection() const { return m_connection; }
 
     void setTimeBounds(const SessionTimeBounds& bounds) { m_timeBounds = bounds; }
     void setSizeBounds(const SessionSizeBounds& bounds) { m_sizeBounds = bounds; }
-    void setCertificateStore(const PinnedCertificates& store) { m_connection.setPinned(store); }
-    void setExtraTrust(const QList<QSslCertificate>& certificates)
-    {
-        m_connection.setExtraTrust(certificates);
-    }
+    void setCertificateStore(const PinnedCertificates& store);
+    void setExtraTrust(const QList<QSslCertificate>& certificates);
     void setLoopbackIsRemote(bool remote) { m_loopbackIsRemote = remote; }
     void setWholeMessages(bool whole) { m_wholeMessages = whole; }
 
@@ -207,7 +207,8 @@ private:
 
     SessionEvents& m_events;
     HeaderCache& m_cache;
-    Pop3Connection m_connection;
+    std::unique_ptr<Pop3Stream> m_stream;
+    Pop3Connection* m_connection = nullptr; // m_stream, when it is one
     CommandPipeline m_pipeline;
     SessionTimeBounds m_timeBounds;
     SessionSizeBounds m_sizeBounds;

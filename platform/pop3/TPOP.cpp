@@ -39,7 +39,11 @@ private:
 
 } // namespace
 
-TPOP::TPOP(QObject* parent) : Ipopct(parent), m_session(*this, m_cache) {}
+TPOP::TPOP(QObject* parent) : TPOP(nullptr, parent) {}
+
+TPOP::TPOP(std::unique_ptr<Pop3Stream> stream, QObject* parent)
+    : Ipopct(parent), m_session(*this, m_cache, std::move(stream))
+{}
 
 TPOP::~TPOP() = default;
 
@@ -168,10 +172,11 @@ void TPOP::sessionError(Pop3Error error, const QStringList& reasons, ErrorCause 
     const QString name =
         server.port == 110 ? hostForName(server.host) : hostAndPort(server.host, server.port);
     std::shared_ptr<CertificateQuestion> question;
-    const auto& untrusted = m_session.connection().untrustedCertificate();
+    const Pop3Connection* connection = m_session.connection();
+    const auto untrusted = connection ? connection->untrustedCertificate() : std::nullopt;
     if (cause == ErrorCause::UntrustedCertificate && untrusted && !untrusted->isNull())
-        question = std::make_shared<CertificateQuestion>(m_session.connection().pinned(),
-                                                         server.host, server.port, *untrusted);
+        question = std::make_shared<CertificateQuestion>(connection->pinned(), server.host,
+                                                         server.port, *untrusted);
     post([this, error, reasons, description = errorDescription(error, cause, name), question] {
         m_shownErrors = ErrorList(reasons);
         ErrorEvent event;

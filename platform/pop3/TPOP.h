@@ -33,6 +33,9 @@ public:
     using SizeBounds = SessionSizeBounds;
 
     explicit TPOP(QObject* parent = nullptr);
+    // A client whose sessions run over the given stream, where a test or a fuzzer plays the
+    // server.
+    explicit TPOP(std::unique_ptr<Pop3Stream> stream, QObject* parent = nullptr);
     ~TPOP() override;
 
     QString RemoteHost() const override { return m_remoteHost; }
