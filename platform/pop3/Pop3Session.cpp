@@ -109,7 +109,7 @@ void Pop3Session::open(const QString& remoteHost)
     m_phase = Phase::Connecting;
     m_deferred.reset();
     m_connectionGone = false;
-    m_fetches.clear();
+    clearFetches();
     m_open = false;
     m_events.sessionState(StateConnecting);
     const auto server = parseServerName(remoteHost);
@@ -150,12 +150,12 @@ void Pop3Session::retrieve(quint16 n)
         if (predicted)
             replay(m_fetches.front());
         else
-            m_fetches.clear();
+            clearFetches();
         const Fault fault = *m_deferred;
         m_deferred.reset();
         m_events.sessionError(fault.error, fault.reasons, fault.cause);
         endOpenRequest();
-        m_fetches.clear();
+        clearFetches();
         if (m_connectionGone) {
             m_phase = Phase::Closed;
             m_events.sessionState(StateDisconnected);
@@ -184,7 +184,7 @@ bool Pop3Session::quit()
         return false;
     case Phase::Draining:
         m_deferred.reset();
-        m_fetches.clear();
+        clearFetches();
         if (m_connectionGone) {
             m_phase = Phase::Closed;
             m_events.sessionState(StateDisconnected);
@@ -338,7 +338,7 @@ void Pop3Session::listingAnswered()
     m_phase = Phase::Transaction;
     if (!m_ids.isEmpty() && !m_sizes.isEmpty())
         m_cache.keepOnlyListed(m_ids, m_sizes);
-    m_fetches.clear();
+    clearFetches();
     m_open = false;
     m_aheadBytes = 0;
     m_predicted = 1;
@@ -536,11 +536,29 @@ void Pop3Session::answerTimedOut(const Pop3Command& command, const QString& reas
 
 Pop3Session::Fetch* Pop3Session::reading()
 {
-    for (Fetch& fetch : m_fetches) {
-        if (!fetch.fromCache && fetch.stage != Fetch::Stage::Ended)
+    // Answers end in order, so the search goes on from the last one found.
+    for (auto i = std::min(m_readingIndex, m_fetches.size()); i < m_fetches.size(); ++i) {
+        Fetch& fetch = m_fetches[i];
+        if (!fetch.fromCache && fetch.stage != Fetch::Stage::Ended) {
+            m_readingIndex = i;
             return &fetch;
+        }
     }
+    m_readingIndex = m_fetches.size();
     return nullptr;
+}
+
+void Pop3Session::clearFetches()
+{
+    m_fetches.clear();
+    m_readingIndex = 0;
+}
+
+void Pop3Session::popFrontFetch()
+{
+    m_fetches.pop_front();
+    if (m_readingIndex > 0)
+        --m_readingIndex;
 }
 
 AnswerConsumer::Read Pop3Session::fetchStatus(bool ok, const QStringList& text)
@@ -637,7 +655,7 @@ void Pop3Session::fetchEnded()
     if (fetch->requested) {
         emitDoc(DocStateEnd, *fetch, fetch->bytes);
         m_open = false;
-        m_fetches.pop_front();
+        popFrontFetch();
     }
     prefetch();
 }
@@ -680,7 +698,7 @@ void Pop3Session::restartFetchesAt(quint32 number)
     // Not the message predicted: what was fetched ahead is dropped.
     m_pipeline.discardAll();
     m_pipeline.setPaused(false);
-    m_fetches.clear();
+    clearFetches();
     m_parser.reset();
     m_aheadBytes = 0;
     addFetch(number);
@@ -730,7 +748,7 @@ void Pop3Session::deliverSoFar()
     if (ended) {
         emitDoc(DocStateEnd, fetch, fetch.bytes);
         m_open = false;
-        m_fetches.pop_front();
+        popFrontFetch();
     }
     releaseAhead(released);
     if (ended)
@@ -799,7 +817,7 @@ void Pop3Session::fail(Pop3Error error, const QStringList& reasons, Ending endin
     }
     m_events.sessionError(error, reasons, cause);
     endOpenRequest();
-    m_fetches.clear();
+    clearFetches();
     endConnection(ending);
 }
 
@@ -836,7 +854,7 @@ void Pop3Session::closeConnection()
         m_connectionGone = true;
         return;
     }
-    m_fetches.clear();
+    clearFetches();
     m_aheadBytes = 0;
     m_phase = Phase::Closed;
     m_events.sessionState(StateDisconnected);

@@ -185,7 +185,10 @@ private:
     void headersDone(Fetch& fetch);
     void bodyData(Fetch& fetch, QByteArray data);
     void fetchEnded();
+    // The fetch whose answer is being read, or null.
     Fetch* reading();
+    void clearFetches();
+    void popFrontFetch();
     void prefetch();
     void addFetch(quint32 number);
     void restartFetchesAt(quint32 number);
@@ -234,6 +237,7 @@ private:
     QList<qint64> m_sizes;
 
     std::deque<Fetch> m_fetches; // in the order requested or predicted; the first is the open one
+    size_t m_readingIndex = 0;   // where reading() last found the fetch being read
     quint32 m_predicted = 1;     // the next message to fetch ahead
     quint32 m_lastPredicted = 0;
     bool m_open = false; // a request of the caller has not had its end yet

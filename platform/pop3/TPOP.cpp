@@ -3,6 +3,7 @@
 
 #include "platform/core/FrameworkError.h"
 
+#include <QElapsedTimer>
 #include <limits>
 
 namespace nuv::pop3 {
@@ -10,6 +11,8 @@ namespace nuv::pop3 {
 namespace {
 
 constexpr short noProtocolState = 0;
+// How long one turn of the loop delivers events before the loop runs again.
+constexpr qint64 maxDeliveryMs = 5;
 
 // The question a certificate that failed the handshake for want of an authority gives rise to.
 class CertificateQuestion final : public UntrustedCertificate
@@ -109,9 +112,17 @@ void TPOP::scheduleDelivery()
 void TPOP::deliverPending()
 {
     m_deliveryScheduled = false;
-    // Only what was posted before this turn of the loop: an event caused by a handler's call
-    // waits for the next turn.
-    for (auto count = m_pending.size(); count > 0 && !m_pending.empty(); --count) {
+    // An event a handler's call causes comes once that handler has returned, never inside the
+    // call: here, after it, while this turn of the loop has time left, so that messages that
+    // have arrived cost no turn each; then the loop runs (timers, input) before the rest.
+    QElapsedTimer turn;
+    turn.start();
+    while (!m_pending.empty()) {
+        if (turn.elapsed() >= maxDeliveryMs) {
+            if (!m_deliveryScheduled)
+                scheduleDelivery();
+            return;
+        }
         const std::function<void()> delivery = std::move(m_pending.front());
         m_pending.pop_front();
         // A handler may run a nested loop (a modal box). A call posted now, while this one
