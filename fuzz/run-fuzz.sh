@@ -39,25 +39,53 @@ build_fuzzer() {
     # shellcheck disable=SC2086 # pkg-config's words are separate arguments
     clang++-14 "${flags[@]}" "$@" "${sources[@]}" $qt -o "$build/$out"
 }
-# The session fuzzer builds the whole client, its Qt classes through moc.
+# The session fuzzer builds the whole client, its Qt classes through moc, a file per
+# compiler, four at a time (six with the two builds above running beside it).
 build_session_fuzzer() {
-    local qt header moc=/usr/lib/qt6/libexec/moc session_sources=()
-    qt=$(pkg-config --cflags --libs Qt6Core Qt6Network) || return 1
-    mkdir -p "$build/moc"
+    local cflags libs header source object moc=/usr/lib/qt6/libexec/moc running=0
+    local session_sources=() objects=()
+    cflags=$(pkg-config --cflags Qt6Core Qt6Network) || return 1
+    libs=$(pkg-config --libs Qt6Core Qt6Network) || return 1
+    mkdir -p "$build/moc" "$build/objects"
     for header in "$root"/platform/pop3/*.h; do
         grep -q Q_OBJECT "$header" || continue
         "$moc" -I"$root" "$header" -o "$build/moc/moc_$(basename "$header" .h).cpp" || return 1
         session_sources+=("$build/moc/moc_$(basename "$header" .h).cpp")
     done
-    session_sources+=("$root"/platform/pop3/*.cpp "$root/platform/ini/AtomicReplace.cpp"
-                      "$root/platform/ini/FileTrust.cpp")
+    session_sources+=("$here/pop3_session_fuzzer.cpp" "$root"/platform/pop3/*.cpp
+                      "$root/platform/ini/AtomicReplace.cpp" "$root/platform/ini/FileTrust.cpp")
+    for source in "${session_sources[@]}"; do
+        object="$build/objects/$(basename "$source" .cpp).o"
+        objects+=("$object")
+        # shellcheck disable=SC2086 # pkg-config's words are separate arguments
+        clang++-14 "${flags[@]}" $cflags -c "$source" -o "$object" &
+        if ((++running >= 4)); then
+            wait -n || return 1
+            ((running--))
+        fi
+    done
+    while ((running > 0)); do
+        wait -n || return 1
+        ((running--))
+    done
     # shellcheck disable=SC2086 # pkg-config's words are separate arguments
-    clang++-14 "${flags[@]}" "$here/pop3_session_fuzzer.cpp" "${session_sources[@]}" $qt \
-        -o "$build/pop3_session_fuzzer"
+    clang++-14 "${flags[@]}" "${objects[@]}" $libs -o "$build/pop3_session_fuzzer"
 }
-if ! build_fuzzer pop3_response_fuzzer >"$build/build.log" 2>&1 ||
-    ! build_fuzzer pop3_response_fuzzer_client_bounds -DNUV_FUZZ_CLIENT_BOUNDS >>"$build/build.log" 2>&1 ||
-    ! build_session_fuzzer >>"$build/build.log" 2>&1; then
+build_fuzzer pop3_response_fuzzer >"$build/build-response.log" 2>&1 &
+small_build=$!
+build_fuzzer pop3_response_fuzzer_client_bounds -DNUV_FUZZ_CLIENT_BOUNDS \
+    >"$build/build-client-bounds.log" 2>&1 &
+long_build=$!
+# In a shell of its own, so that its waits see its own compilers only.
+(build_session_fuzzer) >"$build/build-session.log" 2>&1 &
+session_build=$!
+built=1
+for job in "$small_build" "$long_build" "$session_build"; do
+    wait "$job" || built=0
+done
+cat "$build/build-response.log" "$build/build-client-bounds.log" "$build/build-session.log" \
+    >"$build/build.log"
+if [ "$built" -eq 0 ]; then
     cat "$build/build.log" >&2
     echo "run-fuzz.sh: the fuzzer could not be built (log: $build/build.log)" >&2
     exit 2
