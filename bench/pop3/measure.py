@@ -43,8 +43,10 @@ def add_mailbox(name, messages):
     return name, password
 
 
-# run.sh --latency: only the checks through a relay that delays the link, below.
+# run.sh --latency: only the checks through a relay that delays the link, below; --all: those
+# after the others.
 latency_only = "--latency" in sys.argv[1:]
+with_latency = latency_only or "--all" in sys.argv[1:]
 if latency_only:
     mailboxes = {}
 else:
@@ -373,7 +375,8 @@ try:
         bytes_on_the_wire()
         slow_link()
         peak_memory()
-    latency()
+    if with_latency:
+        latency()
 except BytesDiffer as error:
     sys.exit("byte check failed: %s" % error)
 print()

@@ -13,12 +13,14 @@
 # a contender sent other messages or bytes than the others in the same case stops the run
 # with an error.
 #
-# Last, the checks through a relay that delays the link by 10, 50 and 150 ms round trips (and
-# straight to the server), for 1,000 and 10,000 messages, every contender over its whole
-# process, with the pipelined minimal reader beside the serial one, and Nuv's repeat check.
+# With --latency (alone) or --all (after the rest): the checks through a relay that delays the
+# link by 10, 50 and 150 ms round trips (and straight to the server), for 1,000 and 10,000
+# messages, every contender over its whole process, with the pipelined minimal reader beside
+# the serial one, and Nuv's repeat check (about 20 minutes: the serial contenders pay a round
+# trip a message).
 #
-#   bench/pop3/run.sh [--latency] [BUILD_DIR]   BUILD_DIR holds bench/pop3/nuv_bench_pop3
-#                                     (default: build); --latency: the delayed link alone
+#   bench/pop3/run.sh [--latency|--all] [BUILD_DIR]   BUILD_DIR holds bench/pop3/nuv_bench_pop3
+#                                     (default: build)
 #   NUV_BENCH_LATENCY_RUNS=N          runs per contender and delay (default 3)
 #   NUV_BENCH_LATENCY_COUNTS, NUV_BENCH_LATENCY_RTTS_MS   comma lists (1000,10000; 0,10,50,150)
 #   NUV_BENCH_SERIAL_CAP_S=S          serial contenders skip a case estimated over S s (160)
@@ -30,8 +32,8 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
 sections=()
-if [ "${1:-}" = "--latency" ]; then
-    sections=(--latency)
+if [ "${1:-}" = "--latency" ] || [ "${1:-}" = "--all" ]; then
+    sections=("$1")
     shift
 fi
 build=$(cd "${1:-$root/build}" && pwd)
