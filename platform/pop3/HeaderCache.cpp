@@ -1,14 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/pop3/HeaderCache.h"
 
-#include <QSet>
-
 namespace nuv::pop3 {
-
-QByteArray HeaderCache::key(const QByteArray& uniqueId, qint64 size)
-{
-    return uniqueId + ' ' + QByteArray::number(size);
-}
 
 void HeaderCache::useFor(const QString& server, const QString& user)
 {
@@ -23,27 +16,28 @@ const HeaderCache::Entry* HeaderCache::find(const QByteArray& uniqueId, qint64 s
 {
     if (uniqueId.isEmpty() || size < 0)
         return nullptr;
-    const auto found = m_entries.constFind(key(uniqueId, size));
-    return found == m_entries.cend() ? nullptr : &found.value();
+    const auto found = m_entries.constFind(uniqueId);
+    return found == m_entries.cend() || found->size != size ? nullptr : &found->entry;
 }
 
 void HeaderCache::keep(const QByteArray& uniqueId, qint64 size, Entry entry)
 {
     if (!uniqueId.isEmpty() && size >= 0)
-        m_entries.insert(key(uniqueId, size), std::move(entry));
+        m_entries.insert(uniqueId, {std::move(entry), size, m_listing});
 }
 
 void HeaderCache::keepOnlyListed(const QList<QByteArray>& ids, const QList<qint64>& sizes)
 {
     if (m_entries.isEmpty())
         return;
-    QSet<QByteArray> listed;
-    listed.reserve(ids.size());
+    // Stamped rather than collected into a set: no key is built, nothing is allocated.
+    ++m_listing;
     for (qsizetype i = 0; i < ids.size() && i < sizes.size(); ++i) {
-        if (!ids[i].isEmpty() && sizes[i] >= 0)
-            listed.insert(key(ids[i], sizes[i]));
+        const auto found = m_entries.find(ids[i]);
+        if (found != m_entries.end() && found->size == sizes[i])
+            found->listing = m_listing;
     }
-    m_entries.removeIf([&](const auto& entry) { return !listed.contains(entry.key()); });
+    m_entries.removeIf([this](const auto& kept) { return kept.value().listing != m_listing; });
 }
 
 } // namespace nuv::pop3

@@ -29,11 +29,18 @@ public:
     qsizetype size() const { return m_entries.size(); }
 
 private:
-    static QByteArray key(const QByteArray& uniqueId, qint64 size);
+    // By unique id, which names one message of the mailbox; the size must match too.
+    struct Kept
+    {
+        Entry entry;
+        qint64 size = 0;
+        quint64 listing = 0; // the last listing that named it
+    };
 
     QString m_server;
     QString m_user;
-    QHash<QByteArray, Entry> m_entries;
+    QHash<QByteArray, Kept> m_entries;
+    quint64 m_listing = 0;
 };
 
 } // namespace nuv::pop3
