@@ -184,13 +184,16 @@ keys=$(sed -n 's/=.*//p' "$ini" | tr '\n' ' ')
     fail "pop3c.ini holds the keys: $keys"
 grep -qx "Password=$password" "$ini" && fail "the password was written in plain text"
 
-# A double click on the icon: a whole check, the headers of every message fetched (TOP, no
-# RETR) and none deleted.
+# The start-up check fetched the headers of every message (TOP, no RETR) and deleted none.
+sessions | head -n1 | grep -q 'top=3/.*retr=0/.*del=0/' ||
+    fail "the check did not fetch the headers of the three messages alone: $(sessions | head -n1)"
+# A double click on the icon: a whole check, which finds the same three messages and, having
+# their headers from the first check of this run, fetches nothing and deletes nothing.
 xdotool mousemove "$icon_x" "$icon_y" click --repeat 2 --delay 80 1
 poll 20 at_least_sessions 2 || fail "a double click did not start a check"
 [ "$(session_count)" -eq 2 ] || fail "expected two sessions, the server saw $(session_count)"
-sessions | tail -n1 | grep -q 'top=3/.*retr=0/.*del=0/' ||
-    fail "the check did not fetch the headers of the three messages alone: $(sessions | tail -n1)"
+sessions | tail -n1 | grep -q 'top=0/.*retr=0/.*del=0/' ||
+    fail "the repeat check fetched or deleted messages: $(sessions | tail -n1)"
 
 # "Close", the fifth item: the program ends and its icon goes.
 open_tray_menu
