@@ -53,9 +53,9 @@ bool runCommand(const QByteArray& command)
     std::memcpy(message.data() + 10, &runCommandType, 4);
     message += command;
     socket.write(message);
+    socket.flush();
     QByteArray header;
-    if (!socket.waitForBytesWritten(timeoutMs) || !readExactly(socket, headerSize, header) ||
-        !header.startsWith(magic))
+    if (!readExactly(socket, headerSize, header) || !header.startsWith(magic))
         return false;
     quint32 replyLength = 0;
     std::memcpy(&replyLength, header.constData() + 6, 4);

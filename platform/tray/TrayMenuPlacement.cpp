@@ -63,8 +63,9 @@ void TrayMenuPlacement::floatOnSway()
     // A window of its own, found by sway through this process and its title.
     m_menu->setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     m_menu->setWindowTitle(QCoreApplication::applicationName() + QStringLiteral(" tray menu"));
-    const QByteArray rule = QStringLiteral("for_window [pid=%1 title=\"^%2$\"] floating enable, "
-                                           "border none, move position cursor")
+    // The rule's commands quoted as one, or sway runs all but the first at once.
+    const QByteArray rule = QStringLiteral("for_window [pid=%1 title=\"^%2$\"] "
+                                           "\"floating enable, border none, move position cursor\"")
                                 .arg(QCoreApplication::applicationPid())
                                 .arg(m_menu->windowTitle())
                                 .toUtf8();
