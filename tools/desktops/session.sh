@@ -27,9 +27,9 @@ poll() {
 as_desktop() {
     if [ "$(id -u)" -eq 0 ]; then
         setpriv --reuid=nobody --regid=nogroup --clear-groups \
-            env HOME="$work/home" XDG_RUNTIME_DIR="$desk_runtime" "$@"
+            env HOME="$work/home" XDG_RUNTIME_DIR="$desk_runtime" NO_AT_BRIDGE=1 "$@"
     else
-        env HOME="$work/home" XDG_RUNTIME_DIR="$desk_runtime" "$@"
+        env HOME="$work/home" XDG_RUNTIME_DIR="$desk_runtime" NO_AT_BRIDGE=1 "$@"
     fi
 }
 
@@ -99,12 +99,22 @@ nuv_start() {
     nuv_pid=${session_pids[-1]}
 }
 
+# Whether a tray host has told the watcher that it is there.
+tray_host_registered() {
+    dbus-send --session --print-reply --dest=org.kde.StatusNotifierWatcher \
+        /StatusNotifierWatcher org.freedesktop.DBus.Properties.Get \
+        string:org.kde.StatusNotifierWatcher string:IsStatusNotifierHostRegistered \
+        2>/dev/null | grep -q 'boolean true'
+}
+
 # sni COMMAND...: tools/desktops/sni.py on the session's bus.
 sni() { "$session_here/sni.py" "$@"; }
 
-# The item once a host has it and the demo's mail waits: its status says so.
-nuv_needs_attention() {
-    sni props 2>/dev/null | grep -q '"Status": "NeedsAttention"'
+# The item once a host has it and the start-up check has found the demo's mail.
+nuv_mail_waiting() {
+    local props
+    props=$(sni props 2>/dev/null) &&
+        [[ $props == *'"Status": "NeedsAttention"'* && $props == *'"You have '* ]]
 }
 
 session_stop() {

@@ -3,7 +3,8 @@
 # sway on a headless output of its own, with its bar (swaybar) or waybar as the tray, for a
 # session of session.sh. Nuv then runs as a Wayland client (QT_QPA_PLATFORM=wayland).
 #   sway_start swaybar|waybar   sets SWAYSOCK, WAYLAND_DISPLAY, QT_QPA_PLATFORM
-#   sway_tree                   sway's tree of windows as lines: "floating|tiled x y w h app title"
+#   sway_tree                   its windows, one a line: "floating|tiled X Y WIDTH HEIGHT APP TITLE"
+#                               (the place of the frame, the size of what the program draws)
 
 sway_start() {
     local bar=$1
@@ -40,20 +41,14 @@ sway_socket_there() {
         compgen -G "$desk_runtime/wayland-[0-9]" >/dev/null
 }
 
-tray_host_registered() {
-    dbus-send --session --print-reply --dest=org.kde.StatusNotifierWatcher \
-        /StatusNotifierWatcher org.freedesktop.DBus.Properties.Get \
-        string:org.kde.StatusNotifierWatcher string:IsStatusNotifierHostRegistered \
-        2>/dev/null | grep -q 'boolean true'
-}
-
 sway_tree() {
     swaymsg -t get_tree | /usr/bin/python3 -c '
 import json, sys
 def walk(node, floating):
     if node.get("pid"):
         r = node["rect"]
-        print("floating" if floating else "tiled", r["x"], r["y"], r["width"], r["height"],
+        w = node.get("window_rect") or r
+        print("floating" if floating else "tiled", r["x"], r["y"], w["width"], w["height"],
               node.get("app_id") or "-", node.get("name") or "")
     for child in node.get("nodes", []):
         walk(child, floating)
