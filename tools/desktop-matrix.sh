@@ -119,16 +119,17 @@ check_notification() {
     fi
 }
 
-# log_errors NAME LOG...: the cell with the count of error lines the desktop logged.
+# log_errors NAME LOG...: the cell with the count of error lines the desktop logged. A
+# headless session has no session manager, which some desktops mention.
 log_errors() {
-    local name=$1 count
+    local name=$1 lines count
     shift
-    count=$(cat "$@" 2>/dev/null | grep -ciE 'error|critical|warning' || true)
+    lines=$(cat "$@" 2>/dev/null | grep -iE 'error|critical|warning' | grep -v 'session manager')
+    count=$(grep -c . <<<"$lines" || true)
     if [ "$count" -eq 0 ]; then
         yes log "0 in $name's log"
     else
-        cell[log]="$count in $name's log: $(cat "$@" | grep -iE 'error|critical|warning' |
-            head -n 2 | tr '\n' ' ' | cut -c1-160)"
+        cell[log]="$count in $name's log: $(head -n 2 <<<"$lines" | tr '\n' ' ' | cut -c1-160)"
     fi
 }
 
@@ -257,8 +258,8 @@ row_xfce() {
     xvfb_start || { no icon "Xvfb did not start"; return; }
     xfce_start || { no icon "the panel's tray did not start: $(tail -n 3 "$work/panel.log")"; return; }
     # The panel's tray runs in a plugin process of its own, which draws the menu.
-    x11_menu_and_window xfce4-panel wrapper-2.0 xfwm4
-    log_errors xfce4-panel "$work/panel.log" "$work/xfwm4.log"
+    x11_menu_and_window xfce4-panel wrapper-2.0 "$xfce_wm"
+    log_errors xfce4-panel "$work/panel.log" "$work/$xfce_wm.log"
 }
 
 row_openbox() {
@@ -292,6 +293,7 @@ run_row() {
         if ! command -v "${needs[$row]}" >/dev/null; then
             row_unavailable "$row"
             failed=1
+            missing=1
             return
         fi
     fi
@@ -313,6 +315,7 @@ for column in "${columns[@]}"; do header+=" $column |"; done
 echo "$header"
 printf '|%s\n' "$(printf -- '---|%.0s' $(seq 0 ${#columns[@]}))"
 status=0
+missing=0
 for row in "${rows[@]}"; do
     [ -n "${needs[$row]:-}" ] || { echo "unknown row $row" >&2; exit 2; }
     run_row "$row"
@@ -321,5 +324,9 @@ for row in "${rows[@]}"; do
     echo "$line"
     [ "$failed" = 0 ] || status=1
 done
+# A test run where not every service must be there skips a row whose desktop is missing.
+if [ "$check" = 1 ] && [ "$missing" = 1 ] && [ "${NUV_TEST_SERVICES:-}" != 1 ]; then
+    exit 77
+fi
 [ "$check" = 1 ] && exit "$status"
 exit 0

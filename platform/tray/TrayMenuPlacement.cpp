@@ -35,9 +35,9 @@ QPoint keptOnScreen(QPoint position, QSize size)
 } // namespace
 
 TrayMenuPlacement::TrayMenuPlacement(QObject* parent)
-    : QObject(parent), m_wayland(QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
-{
-}
+    : QObject(parent),
+      m_wayland(QGuiApplication::platformName().startsWith(QLatin1String("wayland")))
+{}
 
 void TrayMenuPlacement::setMenu(QMenu* menu)
 {

@@ -3,7 +3,8 @@
 # X11 desktops on an Xvfb of their own for a session of session.sh: a window manager and a
 # panel with its tray, run as the desktop's user.
 #   xvfb_start                       sets DISPLAY, QT_QPA_PLATFORM=xcb
-#   xfce_start                       xfconfd, xfwm4 and xfce4-panel with its status tray
+#   xfce_start                       xfconfd, xfwm4 (or openbox where it is not installed) and
+#                                    xfce4-panel with its status tray; sets xfce_wm
 #   openbox_start                    openbox alone
 
 xvfb_start() {
@@ -46,7 +47,13 @@ XML
     [ "$(id -u)" -eq 0 ] && chown -R nobody:nogroup "$work/home/.config"
     background xfconfd as_desktop env DISPLAY="$DISPLAY" \
         /usr/lib/x86_64-linux-gnu/xfce4/xfconf/xfconfd
-    background xfwm4 as_desktop env DISPLAY="$DISPLAY" xfwm4 --compositor=off
+    if command -v xfwm4 >/dev/null; then
+        xfce_wm=xfwm4
+        background xfwm4 as_desktop env DISPLAY="$DISPLAY" xfwm4 --compositor=off
+    else
+        xfce_wm=openbox
+        background openbox as_desktop env DISPLAY="$DISPLAY" openbox --sm-disable
+    fi
     poll 30 window_manager_there || return 1
     background panel as_desktop env DISPLAY="$DISPLAY" xfce4-panel
     poll 30 tray_host_registered
