@@ -9,16 +9,18 @@
 # Rows: sway-swaybar sway-waybar xfce openbox gnome lxqt plasma (default: all). A row whose
 # desktop is not installed says so; --install installs it first (GNOME, LXQt and Plasma are
 # large). --check: exit 1 unless every row asked for works (the light rows' tests use it).
+# Checks run through poll, which shellcheck cannot follow:
+# shellcheck disable=SC2317
 set -uo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/.." && pwd)
-# shellcheck source=desktops/session.sh
+# shellcheck source-path=SCRIPTDIR source=desktops/session.sh
 . "$here/desktops/session.sh"
-# shellcheck source=desktops/sway.sh
+# shellcheck source-path=SCRIPTDIR source=desktops/sway.sh
 . "$here/desktops/sway.sh"
-# shellcheck source=desktops/xfce.sh
+# shellcheck source-path=SCRIPTDIR source=desktops/xfce.sh
 . "$here/desktops/xfce.sh"
-# shellcheck source=../tests/support/tray/desktop.sh
+# shellcheck source-path=SCRIPTDIR source=../tests/support/tray/desktop.sh
 . "$root/tests/support/tray/desktop.sh"
 
 install=0

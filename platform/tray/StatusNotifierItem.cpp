@@ -203,7 +203,12 @@ void StatusNotifierItem::registerWithWatcher()
     QDBusMessage registration = QDBusMessage::createMethodCall(
         watcherService, QStringLiteral("/StatusNotifierWatcher"), watcherService,
         QStringLiteral("RegisterStatusNotifierItem"));
-    registration << m_serviceName;
+    // Named by its object path, the watcher taking this connection's unique name as the bus
+    // name. GNOME's AppIndicator extension, given a well-known name instead, watches that
+    // name too; the watch's first report resets the item's Id and Menu in its cache while
+    // it is still reading them, it then fails ("Argument two may not be null") and drops
+    // the item, so that the icon never shows.
+    registration << itemObjectPath;
     m_connection.asyncCall(registration);
 }
 

@@ -35,12 +35,19 @@ def plain(value):
 
 
 def registered_item(bus):
-    """The item's bus name and object path, or None."""
+    """The item's bus name and object path, or None. A watcher lists an item as its bus name,
+    as bus name and path, or (GNOME's) as bus name "@" path or the path alone: then the item
+    is the one that owns a StatusNotifierItem name."""
     watcher = bus.get_object(WATCHER, "/StatusNotifierWatcher")
     items = watcher.Get(WATCHER, "RegisteredStatusNotifierItems",
                         dbus_interface="org.freedesktop.DBus.Properties")
     for entry in items:
-        name, _, path = str(entry).partition("/")
+        name, _, path = str(entry).replace("@/", "/").partition("/")
+        if not name:
+            owners = [n for n in bus.list_names() if n.startswith(ITEM + "-")]
+            if not owners:
+                continue
+            name = owners[0]
         return name, "/" + path if path else "/StatusNotifierItem"
     return None
 

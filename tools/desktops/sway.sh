@@ -1,5 +1,5 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-# shellcheck shell=bash disable=SC2034 # sets variables for the script that sources it
+# shellcheck shell=bash disable=SC2034,SC2154 # shares variables with session.sh and its caller
 # sway on a headless output of its own, with its bar (swaybar) or waybar as the tray, for a
 # session of session.sh. Nuv then runs as a Wayland client (QT_QPA_PLATFORM=wayland).
 #   sway_start swaybar|waybar   sets SWAYSOCK, WAYLAND_DISPLAY, QT_QPA_PLATFORM

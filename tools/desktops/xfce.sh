@@ -1,5 +1,5 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-# shellcheck shell=bash disable=SC2034 # sets variables for the script that sources it
+# shellcheck shell=bash disable=SC2034,SC2154 # shares variables with session.sh and its caller
 # X11 desktops on an Xvfb of their own for a session of session.sh: a window manager and a
 # panel with its tray, run as the desktop's user.
 #   xvfb_start                       sets DISPLAY, QT_QPA_PLATFORM=xcb
