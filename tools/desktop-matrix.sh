@@ -18,8 +18,10 @@ root=$(cd "$here/.." && pwd)
 . "$here/desktops/session.sh"
 # shellcheck source-path=SCRIPTDIR source=desktops/sway.sh
 . "$here/desktops/sway.sh"
-# shellcheck source-path=SCRIPTDIR source=desktops/xfce.sh
-. "$here/desktops/xfce.sh"
+# shellcheck source-path=SCRIPTDIR source=desktops/x11.sh
+. "$here/desktops/x11.sh"
+# shellcheck source-path=SCRIPTDIR source=desktops/gnome.sh
+. "$here/desktops/gnome.sh"
 # shellcheck source-path=SCRIPTDIR source=../tests/support/tray/desktop.sh
 . "$root/tests/support/tray/desktop.sh"
 
@@ -46,7 +48,7 @@ declare -A packages=(
     [sway-waybar]="sway waybar qt6-wayland at-spi2-core python3-pyatspi"
     [xfce]="xvfb xfce4-panel xfwm4 xdotool x11-utils imagemagick"
     [openbox]="xvfb openbox trayer xdotool x11-utils imagemagick"
-    [gnome]="gnome-shell gnome-shell-extension-appindicator at-spi2-core"
+    [gnome]="xvfb gnome-shell gnome-shell-extension-appindicator gjs python3-dbusmock xdotool x11-utils imagemagick"
     [lxqt]="xvfb openbox lxqt-panel xdotool x11-utils imagemagick"
     [plasma]="xvfb plasma-workspace kwin-x11 xdotool x11-utils imagemagick"
 )
@@ -113,11 +115,18 @@ notification_service() {
         org.freedesktop.DBus.NameHasOwner string:org.freedesktop.Notifications 2>/dev/null |
         grep -q 'boolean true'
 }
+# Nuv's notifications as the bus carried them, from before Nuv starts.
+watch_notifications() {
+    background notify-monitor dbus-monitor \
+        "type='method_call',interface='org.freedesktop.Notifications',member='Notify'"
+}
 check_notification() {
-    if notification_service; then
-        yes notification "service present"
-    else
+    if ! notification_service; then
         yes notification "n/a (this desktop runs no notification service)"
+    elif poll 20 grep -q 'string "Launch Mail"' "$work/notify-monitor.log"; then
+        yes notification "shown, with its actions"
+    else
+        no notification "the service is there, but no notification with actions went to it"
     fi
 }
 
@@ -146,6 +155,7 @@ row_sway() {
     local bar=$1 menu
     sway_start "$bar" || { no icon "sway or $bar did not start: $(tail -n 3 "$work/sway.log")"; return; }
     a11y_start || { no menu-on-request "no accessibility bus"; return; }
+    watch_notifications
     nuv_start
     if poll 60 nuv_mail_waiting; then
         yes icon "item registered with $bar's watcher"
@@ -260,6 +270,7 @@ row_xfce() {
     xvfb_start || { no icon "Xvfb did not start"; return; }
     xfce_start || { no icon "the panel's tray did not start: $(tail -n 3 "$work/panel.log")"; return; }
     # The panel's tray runs in a plugin process of its own, which draws the menu.
+    watch_notifications
     x11_menu_and_window xfce4-panel wrapper-2.0 "$xfce_wm"
     log_errors xfce4-panel "$work/panel.log" "$work/$xfce_wm.log"
 }
@@ -272,8 +283,94 @@ row_openbox() {
     poll 20 tray_geometry panel || { no icon "trayer did not start"; return; }
     cell[attention]="n/a (XEmbed has no attention state)"
     cell[quiet-blink]="n/a (XEmbed)"
+    watch_notifications
     x11_menu_and_window panel nuv openbox
     log_errors openbox "$work/openbox.log"
+}
+
+# icon_in REGION EMPTY_PNG: the icon, as what changed in REGION (WxH+X+Y) of the screen
+# since EMPTY_PNG was taken there; sets icon_x icon_y, its centre.
+icon_in() {
+    local box
+    import -window root -crop "$1" +repage "$work/now.png" 2>/dev/null || return 1
+    box=$(convert "$2" "$work/now.png" -compose difference -composite -colorspace gray \
+        -threshold 0 -format '%@' info: 2>/dev/null)
+    [[ $box =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || return 1
+    [ "${BASH_REMATCH[1]}" -ge 8 ] && [ "${BASH_REMATCH[1]}" -le 64 ] || return 1
+    read -r icon_x icon_y < <(awk -v b="$box" -v r="$1" 'BEGIN {
+        split(b, bb, /[x+]/); split(r, rr, /[x+]/)
+        print rr[3] + bb[3] + int(bb[1] / 2), rr[4] + bb[4] + int(bb[2] / 2) }')
+}
+
+# changed_pixels REGION BEFORE_PNG: how many pixels of REGION differ from BEFORE_PNG now.
+changed_pixels() {
+    import -window root -crop "$1" +repage "$work/now.png" 2>/dev/null &&
+        compare -metric AE "$2" "$work/now.png" null: 2>&1 | cut -d' ' -f1
+}
+menu_drawn_below() { [ "$(changed_pixels "$1" "$2")" -gt 3000 ]; }
+
+# GNOME Shell draws its panel and the menus of its items itself, inside the compositor: what
+# shows is told by the screen, the panel's right half (the clock in the middle changes).
+row_gnome() {
+    local panel=300x32+690+0 below menu_area=$work/below.png log_start
+    xvfb_start || { no icon "Xvfb did not start"; return; }
+    gnome_start || { no icon "GNOME Shell's extension did not start: $(tail -n 3 "$work/gnome.log")"; return; }
+    sleep 1
+    import -window root -crop "$panel" +repage "$work/empty-panel.png"
+    watch_notifications
+    log_start=$(wc -l <"$work/gnome.log")
+    nuv_start
+    poll 60 nuv_mail_waiting || { no icon "no item with mail waiting"; return; }
+    if poll 30 icon_in "$panel" "$work/empty-panel.png"; then
+        yes icon "drawn at $icon_x,$icon_y"
+    else
+        no icon "not on the screen"
+        return
+    fi
+    below=400x300+$((icon_x - 350))+32
+    import -window root -crop "$below" +repage "$menu_area"
+    xdotool mousemove "$icon_x" "$icon_y" click 1
+    if poll 10 menu_drawn_below "$below" "$menu_area"; then
+        yes menu-at-tray "the shell draws it below the icon"
+    else
+        no menu-at-tray "a click opened no menu"
+    fi
+    xdotool key Escape
+    sleep 1
+    sni call ContextMenu 700 40
+    if poll 10 menu_window nuv >/dev/null; then
+        read -r _ w h x y < <(menu_window nuv)
+        if [ "$x" -eq 700 ] && [ "$y" -eq 40 ]; then
+            yes menu-on-request "popup ${w}x${h} at the asked position"
+        else
+            no menu-on-request "popup at $x,$y, not at 700,40"
+        fi
+        xdotool key Down Down Down Return
+        if poll 10 main_window >/dev/null; then
+            read -r id _ _ < <(main_window)
+            check_frame "$id" mutter
+        else
+            no frame "Options... showed no window"
+        fi
+    else
+        no menu-on-request "no popup"
+    fi
+    check_properties
+    check_quiet_blink
+    check_notification
+    # The mail waits while the icon blinks: what the shell logs meanwhile about items.
+    sleep "${NUV_MATRIX_GNOME_WAIT:-300}"
+    tail -n +"$((log_start + 1))" "$work/gnome.log" >"$work/gnome-since-nuv.log"
+    log_errors "GNOME Shell (${NUV_MATRIX_GNOME_WAIT:-300} s of waiting mail)" \
+        <(grep -iE 'AppIndicator|JS ERROR|StatusNotifier' "$work/gnome-since-nuv.log")
+}
+
+row_lxqt() {
+    xvfb_start || { no icon "Xvfb did not start"; return; }
+    lxqt_start || { no icon "lxqt-panel did not start: $(tail -n 3 "$work/panel.log")"; return; }
+    watch_notifications
+    x11_menu_and_window lxqt-panel lxqt-panel openbox
+    log_errors lxqt-panel "$work/panel.log"
 }
 
 row_unavailable() {
@@ -305,6 +402,8 @@ run_row() {
     sway-waybar) row_sway waybar ;;
     xfce) row_xfce ;;
     openbox) row_openbox ;;
+    gnome) row_gnome ;;
+    lxqt) row_lxqt ;;
     *) row_unavailable "$row"; cell[icon]="not run: no session for $row in this script yet" ;;
     esac
     [ -n "${NUV_DESKTOP_KEEP:-}" ] && cp -r "$work" "$NUV_DESKTOP_KEEP/$row"

@@ -26,8 +26,10 @@ poll() {
 
 as_desktop() {
     if [ "$(id -u)" -eq 0 ]; then
+        # The system's own search path: root's may hold folders that nobody cannot enter.
         setpriv --reuid=nobody --regid=nogroup --clear-groups \
-            env HOME="$work/home" XDG_RUNTIME_DIR="$desk_runtime" NO_AT_BRIDGE=1 "$@"
+            env HOME="$work/home" XDG_RUNTIME_DIR="$desk_runtime" NO_AT_BRIDGE=1 \
+            PATH=/usr/local/bin:/usr/bin:/bin "$@"
     else
         env HOME="$work/home" XDG_RUNTIME_DIR="$desk_runtime" NO_AT_BRIDGE=1 "$@"
     fi

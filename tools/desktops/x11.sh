@@ -6,6 +6,7 @@
 #   xfce_start                       xfconfd, xfwm4 (or openbox where it is not installed) and
 #                                    xfce4-panel with its status tray; sets xfce_wm
 #   openbox_start                    openbox alone
+#   lxqt_start                       openbox and lxqt-panel with its status notifier
 
 xvfb_start() {
     Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -ac 3>"$work/display" \
@@ -62,4 +63,28 @@ XML
 openbox_start() {
     background openbox as_desktop env DISPLAY="$DISPLAY" openbox --sm-disable
     poll 30 window_manager_there
+}
+
+# lxqt_start: openbox, LXQt's own window manager, and lxqt-panel holding its status
+# notifier alone.
+lxqt_start() {
+    mkdir -p "$work/home/.config/lxqt"
+    cat >"$work/home/.config/lxqt/panel.conf" <<'CONF'
+[General]
+panels=panel1
+__userfile__=true
+
+[panel1]
+plugins=statusnotifier
+position=Top
+panelSize=32
+iconSize=22
+
+[statusnotifier]
+type=statusnotifier
+CONF
+    [ "$(id -u)" -eq 0 ] && chown -R nobody:nogroup "$work/home/.config"
+    openbox_start || return 1
+    background panel as_desktop env DISPLAY="$DISPLAY" lxqt-panel
+    poll 30 tray_host_registered
 }
