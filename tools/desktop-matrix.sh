@@ -149,6 +149,7 @@ log_errors() {
 sway_window() { sway_tree | grep -m1 " $1\$"; }
 sway_no_tiled_window() { ! sway_tree | grep -q '^tiled '; }
 sway_menu_window() { sway_window 'nuv nuv tray menu' >/dev/null; }
+sway_without_nuv() { ! sway_tree | grep -q ' nuv '; }
 sway_main_window() { sway_tree | grep -q '^floating .* 420 295 nuv You have'; }
 
 row_sway() {
@@ -182,12 +183,24 @@ row_sway() {
     fi
     if "$here/desktops/choose.py" "Options..." && poll 10 sway_main_window &&
         ! sway_menu_window && sway_no_tiled_window; then
-        yes menu-on-request "$menu; Options... opens the window"
+        menu+="; Options... opens the window"
         yes frame "floating 420x295, never tiled; minimise/maximise: sway has neither"
+        check_notification
     else
         no menu-on-request "$menu, but Options... did not open the window: $(sway_tree | tr '\n' ';')"
+        return
     fi
-    check_notification
+    # A Nuv that cannot reach sway's socket opens the window for the menu, never a tiled menu.
+    kill "$nuv_pid"
+    poll 20 sway_without_nuv
+    SWAYSOCK='' nuv_start
+    poll 60 nuv_mail_waiting
+    sni call ContextMenu 1000 12
+    if poll 10 sway_main_window && ! sway_menu_window && sway_no_tiled_window; then
+        yes menu-on-request "$menu; without sway's socket, the window (as Options...) instead"
+    else
+        no menu-on-request "$menu; without sway's socket: $(sway_tree | tr '\n' ';')"
+    fi
     log_errors "$bar" <(grep -iE 'tray|sni|item|dbus|menu' "$work/sway.log")
 }
 

@@ -93,9 +93,10 @@ a11y_bus_there() {
 # Nuv as its user runs it from a build tree, in a copy of its own with the demo mailbox
 # beside it (scripts/demo-mailbox writes the copy's pop3c.ini).
 nuv_start() {
-    mkdir -p "$work/app" "$work/data" "$work/config"
+    mkdir -p "$work/app/demo" "$work/data" "$work/config"
     cp "$build/nuv" "$work/app/nuv"
-    ln -s "$build/demo" "$work/app/demo"
+    # The demo keeps its state and log beside its program: here, not in the build tree.
+    ln -sf "$build/demo/nuv-demo-mailbox" "$work/app/demo/nuv-demo-mailbox"
     XDG_DATA_HOME=$work/data XDG_CONFIG_HOME=$work/config \
         background nuv "$session_repo/scripts/demo-mailbox" run "$work/app" "$work/app/nuv"
     nuv_pid=${session_pids[-1]}
@@ -133,4 +134,7 @@ session_stop() {
     done
     session_pids=()
     [ -n "${work:-}" ] && rm -rf "$work"
+    # What this session told its programs goes with it, or the next session's would follow.
+    unset SWAYSOCK WAYLAND_DISPLAY DISPLAY QT_QPA_PLATFORM DBUS_SYSTEM_BUS_ADDRESS \
+        QT_LINUX_ACCESSIBILITY_ALWAYS_ON
 }
