@@ -66,7 +66,7 @@ bool runCommand(const QByteArray& command)
     const QJsonArray results = QJsonDocument::fromJson(reply).array();
     if (results.isEmpty())
         return false;
-    for (const QJsonValue& result : results)
+    for (const auto& result : results)
         if (!result.toObject().value(QStringLiteral("success")).toBool())
             return false;
     return true;
