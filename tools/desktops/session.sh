@@ -24,15 +24,16 @@ poll() {
     done
 }
 
+# as_desktop COMMAND...: becomes COMMAND run as the desktop's user; for background, which
+# runs it in a process of its own, so that the process it records is COMMAND itself.
 as_desktop() {
     if [ "$(id -u)" -eq 0 ]; then
         # The system's own search path: root's may hold folders that nobody cannot enter.
-        setpriv --reuid=nobody --regid=nogroup --clear-groups \
+        exec setpriv --reuid=nobody --regid=nogroup --clear-groups \
             env HOME="$work/home" XDG_RUNTIME_DIR="$desk_runtime" NO_AT_BRIDGE=1 \
             PATH=/usr/local/bin:/usr/bin:/bin "$@"
-    else
-        env HOME="$work/home" XDG_RUNTIME_DIR="$desk_runtime" NO_AT_BRIDGE=1 "$@"
     fi
+    exec env HOME="$work/home" XDG_RUNTIME_DIR="$desk_runtime" NO_AT_BRIDGE=1 "$@"
 }
 
 # background NAME COMMAND...: starts COMMAND with its output in $work/NAME.log.
@@ -121,9 +122,11 @@ nuv_mail_waiting() {
 }
 
 session_stop() {
-    local i pid
+    local i pid child
     for ((i = ${#session_pids[@]} - 1; i >= 0; i--)); do
         pid=${session_pids[i]}
+        # Its children first (sway's bar, a panel's plugins), which may outlive it.
+        for child in $(ps -o pid= --ppid "$pid" 2>/dev/null); do kill "$child" 2>/dev/null; done
         # A process group of its own goes whole (the accessibility bus has children).
         kill -- "-$pid" 2>/dev/null || kill "$pid" 2>/dev/null || continue
         for _ in $(seq 50); do
