@@ -169,9 +169,13 @@ TEST_F(TpopFixtureTest, LongMailboxStaysPipelinedToItsEnd)
     for (int n = 1; n <= 3000; ++n)
         script.messages += "Subject: " + QByteArray::number(n) + "\r\n\r\nbody\r\n";
     auto& fixture = server(script);
+    // Thousands of answers in one process with its server: under the sanitizers on a busy
+    // machine one can wait longer than the fixture's short bound, which is not under test here.
+    pop.setTimeBounds({2000, 10000, 300});
 
     ASSERT_TRUE(driver.runCheck(fixture.address()));
     EXPECT_EQ(driver.events, successfulEvents(3000, true));
+    ASSERT_FALSE(driver.transfers.isEmpty());
     EXPECT_EQ(driver.transfers.last().headers.value(0).Value, "3000");
     int late = 0;
     int lateAhead = 0;
