@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "NuvVersion.h"
 #include "app/CommandLine.h"
+#include "app/DesktopServices.h"
 #include "app/DisplayStart.h"
 #include "app/EndOnSignal.h"
 #include "app/NoTrayNotice.h"
@@ -77,7 +78,8 @@ int main(int argc, char** argv)
     nuv::setApplicationTitle(QStringLiteral("No Messages"));
     nuv::loadWindowFonts();
     // Created hidden: until a tray command shows it, the program is only its tray icon.
-    nuv::TfrmPOP3 frmPOP3(std::make_unique<nuv::pop3::TPOP>(), nuv::settingsFilePath());
+    nuv::TfrmPOP3 frmPOP3(nuv::desktopServices(std::make_unique<nuv::pop3::TPOP>()),
+                          nuv::settingsFilePath());
     QObject::connect(&instance, &nuv::SingleInstance::showRequested, &frmPOP3, [&frmPOP3] {
         nuv::guarded([&frmPOP3] { frmPOP3.popTaskOptionsClick(&frmPOP3); });
     });
