@@ -130,9 +130,6 @@ public:
                            int X, int Y);
     void RollCredits();
 
-    // Where new mail is told to the desktop.
-    DesktopNotifier& desktopNotifier() { return *m_services.notifier; }
-
     // The tray icon object, for tests and the real-window checks.
     TrayIconHost& trayIconHost() { return m_tray; }
 

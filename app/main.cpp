@@ -78,12 +78,13 @@ int main(int argc, char** argv)
     nuv::setApplicationTitle(QStringLiteral("No Messages"));
     nuv::loadWindowFonts();
     // Created hidden: until a tray command shows it, the program is only its tray icon.
-    nuv::TfrmPOP3 frmPOP3(nuv::desktopServices(std::make_unique<nuv::pop3::TPOP>()),
-                          nuv::settingsFilePath());
+    nuv::WindowServices services = nuv::desktopServices(std::make_unique<nuv::pop3::TPOP>());
+    nuv::DesktopNotifier& desktop = *services.notifier;
+    nuv::TfrmPOP3 frmPOP3(std::move(services), nuv::settingsFilePath());
     QObject::connect(&instance, &nuv::SingleInstance::showRequested, &frmPOP3, [&frmPOP3] {
         nuv::guarded([&frmPOP3] { frmPOP3.popTaskOptionsClick(&frmPOP3); });
     });
-    const nuv::NoTrayNotice noTrayNotice(frmPOP3, std::cerr);
+    const nuv::NoTrayNotice noTrayNotice(frmPOP3.trayIconHost(), desktop, std::cerr);
     if (endOnSignal.ended())
         return 0;
     return QApplication::exec();
