@@ -221,4 +221,4 @@ TEST_F(DovecotCheck, ANewMessageGivesOneDesktopNotificationOnTheBus)
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
 }
 
-#include "DovecotCheckTests.moc"
+#include "DovecotCheckTest.moc"

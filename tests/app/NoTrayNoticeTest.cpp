@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "WindowHarness.h"
 #include "app/NoTrayNotice.h"
+#include "WindowHarness.h"
 
 #include <QElapsedTimer>
 #include <QTest>
