@@ -2,26 +2,29 @@
 #include "app/CommandLine.h"
 
 #include "NuvVersion.h"
+#include "app/Autostart.h"
+#include "app/SettingsPath.h"
 
 namespace nuv {
 
 namespace {
 
-const QString usage = QStringLiteral("usage: nuv [--help | --version]");
+const QString usage = QStringLiteral("usage: nuv [--help | --version | --autostart on|off]");
 
 QString helpText()
 {
     return usage + QStringLiteral(
                        "\n"
                        "Nuv sits in the system tray and checks a POP3 mailbox. Its settings are\n"
-                       "pop3c.ini, beside the program.\n"
+                       "~/.config/nuv/pop3c.ini for an installed nuv, else pop3c.ini beside\n"
+                       "the program.\n"
                        "\n"
-                       "  -h, --help     show this help and exit\n"
-                       "  --version      show the version and exit\n"
+                       "  -h, --help          show this help and exit\n"
+                       "  --version           show the version and exit\n"
+                       "  --autostart on|off  start Nuv when you log in, or no longer\n"
                        "\n"
                        "Starting nuv while it runs on the same settings opens the running Nuv's\n"
-                       "window on its Headers page. The installed nuv command also takes\n"
-                       "--autostart on|off: start Nuv when you log in, or no longer.\n");
+                       "window on its Headers page.\n");
 }
 
 constexpr const char* displayVariables[] = {"WAYLAND_DISPLAY", "DISPLAY", "QT_QPA_PLATFORM"};
@@ -39,6 +42,8 @@ bool hasDisplay(const QProcessEnvironment& environment)
 std::optional<EarlyExit> earlyExit(const QStringList& arguments,
                                    const QProcessEnvironment& environment)
 {
+    if (arguments.value(0) == QLatin1String("--autostart"))
+        return autostartCommand(arguments.mid(1), programDirectory(), environment);
     bool help = false;
     bool version = false;
     for (const QString& argument : arguments) {

@@ -17,9 +17,9 @@ struct EarlyExit
 };
 
 // Decides from the arguments (without the program name) and the environment, needing no
-// display: --help and --version print and end with 0, anything else given is a usage error
-// (2), and a start with no display to show the program on ends with 1. Nothing when the
-// program is to run.
+// display: --help and --version print and end with 0, --autostart on|off does as it says,
+// anything else given is a usage error (2), and a start with no display to show the program
+// on ends with 1. Nothing when the program is to run.
 std::optional<EarlyExit> earlyExit(const QStringList& arguments,
                                    const QProcessEnvironment& environment);
 

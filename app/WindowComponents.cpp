@@ -114,6 +114,9 @@ void TfrmPOP3::connectHandlers()
     connect(&m_tray, &TrayIconHost::trayIconMessage, this, [this](quint32 wParam, quint32 lParam) {
         guarded([&] { TrayIconMessage(wParam, lParam); });
     });
+    // Where the tray's menu cannot open, the window's Headers page stands in for it.
+    connect(&m_tray, &TrayIconHost::menuUnavailable, this,
+            [this] { guarded([&] { popTaskOptionsClick(this); }); });
 
     connect(POP1, &pop3::Ipopct::OnStateChanged, this,
             [this](short state) { guarded([&] { POP1StateChanged(POP1, state); }); });

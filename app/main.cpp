@@ -56,11 +56,15 @@ int main(int argc, char** argv)
     QApplication::setApplicationName(QStringLiteral("nuv"));
     QApplication::setApplicationVersion(QStringLiteral(NUV_VERSION));
 
+    const nuv::SettingsLocation settings =
+        nuv::locateSettings(nuv::programDirectory(), QProcessEnvironment::systemEnvironment());
+    for (const QString& note : settings.notes)
+        warn(note);
     const nuv::InstanceDirectory directory =
         nuv::instanceDirectory(qEnvironmentVariable("XDG_RUNTIME_DIR"), QDir::tempPath());
     if (!directory.problem.isEmpty())
         warn(directory.problem);
-    nuv::SingleInstance instance(directory.path, nuv::canonicalSettingsFilePath());
+    nuv::SingleInstance instance(directory.path, nuv::canonicalSettingsFilePath(settings.path));
     switch (instance.start()) {
     case nuv::SingleInstance::Start::HandedOver:
         return 0;
@@ -80,7 +84,7 @@ int main(int argc, char** argv)
     // Created hidden: until a tray command shows it, the program is only its tray icon.
     nuv::WindowServices services = nuv::desktopServices(std::make_unique<nuv::pop3::TPOP>());
     nuv::DesktopNotifier& desktop = *services.notifier;
-    nuv::TfrmPOP3 frmPOP3(std::move(services), nuv::settingsFilePath());
+    nuv::TfrmPOP3 frmPOP3(std::move(services), settings.path);
     QObject::connect(&instance, &nuv::SingleInstance::showRequested, &frmPOP3, [&frmPOP3] {
         nuv::guarded([&frmPOP3] { frmPOP3.popTaskOptionsClick(&frmPOP3); });
     });

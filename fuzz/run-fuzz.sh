@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Builds the POP3 response fuzzer with the fuzz preset (clang-14, libFuzzer, ASan, UBSan) in
-# build-fuzz/ and runs it for SECONDS in all, on copies of the committed seed corpus, in its
-# two builds (fuzz/CMakeLists.txt):
-#   - small bounds (4 KB header block), so that short inputs reach every limit;
-#   - the client's own bounds (256 KB header block), with inputs up to that size and seeds of
-#     hostile long header values, so that the decoders meet the longest values a server can
-#     send; one input taking 2 s there counts as a fault (a linear decoder takes milliseconds
-#     for the largest block, the quadratic one it replaced took seconds).
+# Builds the POP3 fuzzers with the fuzz preset (clang-14, libFuzzer, ASan, UBSan) in
+# build-fuzz/ (fuzz/CMakeLists.txt) and runs them for SECONDS in all, on copies of the
+# committed seed corpora: half the time the response fuzzer and a quarter each
+#   - the response fuzzer with the client's own bounds (256 KB header block), with inputs up
+#     to that size and seeds of hostile long header values, so that the decoders meet the
+#     longest values a server can send; one input taking 2 s there counts as a fault (a linear
+#     decoder takes milliseconds for the largest block, the quadratic one it replaced took
+#     seconds); the first half runs it with small bounds (4 KB header block), so that short
+#     inputs reach every limit;
+#   - the session fuzzer: whole sessions through TPOP from server bytes, greeting to QUIT,
+#     with and without PIPELINING, checking the events the window relies on.
 # Exits 0 when nothing was found, 1 when the fuzzer found a fault (the input is left in
 # build-fuzz/fuzz), 2 when the fuzzer could not be built.
 #   fuzz/run-fuzz.sh SECONDS
@@ -53,13 +56,18 @@ run() {
         -print_final_stats=1 "$corpus")
 }
 
-small=$((seconds * 2 / 3))
+small=$((seconds / 2))
+long=$((seconds / 4))
 mkdir "$work/small" && cp "$here/corpus/pop3_response/"* "$work/small/"
 status=0
 run pop3_response_fuzzer "$work/small" "$small" 8192 10 || status=1
 if [ "$status" -eq 0 ]; then
     long_seeds "$work/long"
     cp "$here/corpus/pop3_response/"* "$work/long/"
-    run pop3_response_fuzzer_client_bounds "$work/long" "$((seconds - small))" 300000 2 || status=1
+    run pop3_response_fuzzer_client_bounds "$work/long" "$long" 300000 2 || status=1
+fi
+if [ "$status" -eq 0 ]; then
+    mkdir "$work/session" && cp "$here/corpus/pop3_session/"* "$work/session/"
+    run pop3_session_fuzzer "$work/session" "$((seconds - small - long))" 16384 10 || status=1
 fi
 exit "$status"

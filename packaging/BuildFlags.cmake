@@ -4,24 +4,16 @@
 # (relro, bindnow). They come from dpkg-buildflags, so the program is built as a Debian
 # package build would build it; optimisation and debug information stay the build type's.
 # The sanitizer build goes without them: the sanitizers replace the checked libc calls
-# that fortification would add. A release package needs them; elsewhere their absence
-# (dpkg-dev not installed) is only reported.
+# that fortification would add. The Debian package's build (build type None) gets the same
+# flags from debhelper instead. Where dpkg-dev is not installed their absence is reported.
 
 set(nuv_optimised_types Release RelWithDebInfo MinSizeRel)
 if(NUV_SANITIZE OR NOT CMAKE_BUILD_TYPE IN_LIST nuv_optimised_types)
-    if(NUV_RELEASE)
-        message(FATAL_ERROR "A release package (NUV_RELEASE) is an optimised build without "
-            "sanitizers: -DCMAKE_BUILD_TYPE=Release or RelWithDebInfo, and NUV_SANITIZE=OFF")
-    endif()
     return()
 endif()
 
 find_program(NUV_DPKG_BUILDFLAGS dpkg-buildflags)
 if(NOT NUV_DPKG_BUILDFLAGS)
-    if(NUV_RELEASE)
-        message(FATAL_ERROR "A release package is built hardened, with the flags of "
-            "dpkg-buildflags: install dpkg-dev")
-    endif()
     message(STATUS "Built without Debian's hardening flags: dpkg-buildflags (dpkg-dev) is missing")
     return()
 endif()

@@ -84,17 +84,19 @@ tray_shot panel "$work/tray-empty.png"
 
 HOME="$work/home" cmake --install "$build" --prefix "$work/prefix" >"$work/install.log" 2>&1 ||
     fail "cmake --install failed: $(cat "$work/install.log")"
-# The demo writes the settings beside the program, its password sealed with a key file in
-# the private home, and ends with this script.
+# The demo writes the installed program's settings in the private home's config folder, its
+# password sealed with a key file in that home, and ends with this script.
 user_env=(HOME="$work/home" XDG_DATA_HOME="$work/home/.local/share"
     XDG_CONFIG_HOME="$work/home/.config" DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent)
-env "${user_env[@]}" "$demo" --settings "$work/prefix/lib/nuv/pop3c.ini" \
+mkdir -p "$work/home/.config"
+mkdir -m 700 "$work/home/.config/nuv"
+env "${user_env[@]}" "$demo" --settings "$work/home/.config/nuv/pop3c.ini" \
     --state "$work/demo.state" --watch $$ >"$work/demo.address" 2>"$work/demo.log" &
 demo_pid=$!
 demo_ready() { [ -s "$work/demo.address" ]; }
 poll 20 demo_ready || fail "the demo mailbox did not start: $(cat "$work/demo.log")"
 # No session bus, so that Qt takes the XEmbed tray; the password is sealed with a key file.
-env "${user_env[@]}" QT_QPA_PLATFORM=xcb "$work/prefix/lib/nuv/nuv" >"$work/nuv.log" 2>&1 &
+env "${user_env[@]}" QT_QPA_PLATFORM=xcb "$work/prefix/bin/nuv" >"$work/nuv.log" 2>&1 &
 nuv_pid=$!
 poll 20 icon_box "$work/tray-empty.png" panel || fail "no icon in the tray"
 poll 20 checked || fail "the start-up check did not reach the server"

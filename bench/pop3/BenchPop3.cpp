@@ -6,7 +6,9 @@
 // start and end of this process are not part of it. The client fetches headers only where the
 // server offers TOP; --retr makes it fetch whole messages all the same. --again runs a second
 // check with the same client, as the running program's next check would (the TLS library
-// loaded, trust set up), and prints its time as again_wall_s.
+// loaded, trust set up), and prints its time as again_wall_s. The longest gap between ticks
+// of a 10 ms timer over the checks is printed as longest_gap_ms: how long the client alone
+// can keep a window's loop from running.
 //
 //   nuv_bench_pop3 [--retr] [--again] SERVER USER PASSWORD [CA.pem]
 #include "PeakMemory.h"
@@ -16,6 +18,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QSslCertificate>
+#include <QTimer>
+#include <algorithm>
 #include <cstdio>
 
 using namespace nuv::pop3;
@@ -90,6 +94,14 @@ int main(int argc, char** argv)
             app.quit();
     });
 
+    QElapsedTimer sinceTick;
+    qint64 longestGap = 0;
+    QTimer ticks;
+    QObject::connect(&ticks, &QTimer::timeout,
+                     [&] { longestGap = std::max(longestGap, sinceTick.restart()); });
+    ticks.start(10);
+    sinceTick.start();
+
     pop.setRemoteHost(args[1]);
     pop.setUserId(args[2]);
     pop.setPassword(args[3]);
@@ -111,8 +123,9 @@ int main(int argc, char** argv)
         }
     }
 
-    std::printf("messages=%d body_bytes=%lld wall_s=%.4f peak_rss_kb=%ld", firstFetched,
-                static_cast<long long>(firstBytes), seconds, nuv::bench::peakResidentKilobytes());
+    std::printf("messages=%d body_bytes=%lld wall_s=%.4f peak_rss_kb=%ld longest_gap_ms=%lld",
+                firstFetched, static_cast<long long>(firstBytes), seconds,
+                nuv::bench::peakResidentKilobytes(), static_cast<long long>(longestGap));
     if (again)
         std::printf(" again_wall_s=%.4f", againSeconds);
     std::printf("\n");

@@ -3,9 +3,11 @@
 // client (CAPA, USER, PASS, STAT, with --uidl UIDL, then RETR n or with --top TOP n 0 for 1..N
 // one at a time, QUIT) and only scans each answer for its end, with no parsing, events or
 // copies. Prints the check's wall time, measured as the client's is: from before the connection
-// and the TLS set-up to the answer to QUIT.
+// and the TLS set-up to the answer to QUIT. With --pipeline the fetches go out ahead of their
+// answers, at most 8 KB of commands unanswered, as a pipelining client sends them, and the
+// answers are counted as they stream in.
 //
-//   nuv_bench_pop3_minimal [--top] [--uidl] HOST PORT USER PASSWORD [CA.pem]
+//   nuv_bench_pop3_minimal [--top] [--uidl] [--pipeline] HOST PORT USER PASSWORD [CA.pem]
 //   (a CA means TLS from the start)
 #include <arpa/inet.h>
 #include <cstdio>
@@ -19,6 +21,7 @@
 #include <sys/socket.h>
 #include <time.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -81,6 +84,101 @@ std::string answer(bool multiLine)
     }
 }
 
+// Counts the ends of multi-line answers (or single-line -ERR ones) in a stream of answers.
+class AnswerCounter
+{
+public:
+    int feed(const char* data, size_t size)
+    {
+        int ended = 0;
+        const char* end = data + size;
+        for (const char* p = data; p < end; ++p) {
+            switch (m_state) {
+            case State::StatusStart:
+                m_refused = *p == '-';
+                m_state = *p == '\n' ? State::LineStart : State::Status;
+                break;
+            case State::Status:
+                if (*p == '\n') {
+                    m_state = m_refused ? State::StatusStart : State::LineStart;
+                    ended += m_refused ? 1 : 0;
+                }
+                break;
+            case State::LineStart:
+                m_state = *p == '.' ? State::Dot : *p == '\n' ? State::LineStart : State::Line;
+                break;
+            case State::Line: {
+                const void* newline = std::memchr(p, '\n', size_t(end - p));
+                if (!newline) {
+                    p = end - 1;
+                    break;
+                }
+                p = static_cast<const char*>(newline);
+                m_state = State::LineStart;
+                break;
+            }
+            case State::Dot:
+                m_state = *p == '\r' ? State::DotCr : State::Line;
+                if (*p == '\n') {
+                    m_state = State::StatusStart;
+                    ++ended;
+                }
+                break;
+            case State::DotCr:
+                m_state = *p == '\n' ? State::StatusStart : State::Line;
+                ended += *p == '\n' ? 1 : 0;
+                break;
+            }
+        }
+        return ended;
+    }
+
+private:
+    enum class State
+    {
+        StatusStart,
+        Status,
+        LineStart,
+        Line,
+        Dot,
+        DotCr,
+    };
+    State m_state = State::StatusStart;
+    bool m_refused = false;
+};
+
+void fetchPipelined(int count, bool top)
+{
+    constexpr size_t window = 8192;
+    AnswerCounter counter;
+    std::vector<size_t> sizes(size_t(count) + 1);
+    int sent = 0;
+    int answered = 0;
+    size_t inFlight = 0;
+    while (answered < count) {
+        if (inFlight <= window / 2 && sent < count) {
+            std::string batch;
+            while (sent < count) {
+                const std::string command = (top ? "TOP " + std::to_string(sent + 1) + " 0"
+                                                 : "RETR " + std::to_string(sent + 1)) +
+                                            "\r\n";
+                if (inFlight + command.size() > window)
+                    break;
+                batch += command;
+                inFlight += command.size();
+                sizes[size_t(sent++)] = command.size();
+            }
+            const long n = tls ? SSL_write(tls, batch.data(), int(batch.size()))
+                               : write(fd, batch.data(), batch.size());
+            if (n != long(batch.size()))
+                die("write failed");
+        }
+        const long n = receive(buffer, sizeof buffer);
+        for (int ended = counter.feed(buffer, size_t(n)); ended > 0; --ended)
+            inFlight -= sizes[size_t(answered++)];
+    }
+}
+
 double now()
 {
     timespec t{};
@@ -94,16 +192,20 @@ int main(int argc, char** argv)
 {
     bool top = false;
     bool uidl = false;
+    bool pipeline = false;
     for (; argc > 1 && std::strncmp(argv[1], "--", 2) == 0; --argc, ++argv) {
         if (std::strcmp(argv[1], "--top") == 0)
             top = true;
         else if (std::strcmp(argv[1], "--uidl") == 0)
             uidl = true;
+        else if (std::strcmp(argv[1], "--pipeline") == 0)
+            pipeline = true;
         else
             die("unknown option");
     }
     if (argc < 5)
-        die("usage: nuv_bench_pop3_minimal [--top] [--uidl] HOST PORT USER PASSWORD [CA.pem]");
+        die("usage: nuv_bench_pop3_minimal [--top] [--uidl] [--pipeline] HOST PORT USER PASSWORD "
+            "[CA.pem]");
     const double start = now();
     sockaddr_in address{};
     address.sin_family = AF_INET;
@@ -140,9 +242,13 @@ int main(int argc, char** argv)
         send("UIDL");
         answer(true);
     }
-    for (int i = 1; i <= count; ++i) {
-        send(top ? "TOP " + std::to_string(i) + " 0" : "RETR " + std::to_string(i));
-        answer(true);
+    if (pipeline) {
+        fetchPipelined(count, top);
+    } else {
+        for (int i = 1; i <= count; ++i) {
+            send(top ? "TOP " + std::to_string(i) + " 0" : "RETR " + std::to_string(i));
+            answer(true);
+        }
     }
     send("QUIT");
     answer(false);

@@ -43,11 +43,18 @@ def add_mailbox(name, messages):
     return name, password
 
 
-mailboxes = {
-    "1000 x 10 KB": add_mailbox("many", [message(10 * 1024, i) for i in range(1, 1001)]),
-    "1 x 50 MB": add_mailbox("big", [message(50 * 1024 * 1024, 1)]),
-}
-tiny = add_mailbox("tiny", [message(1024, 1)])
+# run.sh --latency: only the checks through a relay that delays the link, below; --all: those
+# after the others.
+latency_only = "--latency" in sys.argv[1:]
+with_latency = latency_only or "--all" in sys.argv[1:]
+if latency_only:
+    mailboxes = {}
+else:
+    mailboxes = {
+        "1000 x 10 KB": add_mailbox("many", [message(10 * 1024, i) for i in range(1, 1001)]),
+        "1 x 50 MB": add_mailbox("big", [message(50 * 1024 * 1024, 1)]),
+    }
+    tiny = add_mailbox("tiny", [message(1024, 1)])
 server_log = ServerLog(dovecot_dir)
 
 # poplib timed as the others time their check: from before the connection to the answer to
@@ -137,7 +144,16 @@ def checked(case, name, command, user, count):
     """Runs one contender and holds what the server sent it to what it sent the others in
     the same case; Nuv's client must also have handed on every message."""
     elapsed, output = run(command)
-    server_log.check(case, name, user, count, sessions=2 if name == "nuv-next" else 1)
+    if name == "nuv-next" and "--retr" not in command:
+        # The next check in the same process has every header already: it sends no TOP.
+        first, repeat = server_log.take(2)
+        if repeat[1:] != (0, 0, 0, 0):
+            raise BytesDiffer("%s, %s: the repeat check was sent %s" % (
+                case, name, describe(repeat[1:])))
+        server_log.ended.insert(0, first)
+        server_log.check(case, name, user, count)
+    else:
+        server_log.check(case, name, user, count, sessions=2 if name == "nuv-next" else 1)
     if name.startswith("nuv") and int(field(output, "messages")) != count:
         raise BytesDiffer("%s, %s: the client handed on %s of %d messages" % (
             case, name, field(output, "messages"), count))
@@ -291,11 +307,76 @@ def peak_memory():
                                           (large - small) / 1024))
 
 
+def latency():
+    """A first check and a repeat check of 1,000 and 10,000 messages of 2 KB by TOP, straight
+    to Dovecot and through a relay that delays every byte by half a round trip each way, for
+    every contender over its whole process; the repeat check is Nuv's next check in the same
+    process. Serial contenders pay a round trip a message: a case whose estimate (messages x
+    round trip) passes NUV_BENCH_SERIAL_CAP_S (default 160) is left out for them, and one over
+    30 s runs once."""
+    cap = float(env.get("NUV_BENCH_SERIAL_CAP_S", "160"))
+    latency_runs = int(env.get("NUV_BENCH_LATENCY_RUNS", "3"))
+    counts = [int(n) for n in env.get("NUV_BENCH_LATENCY_COUNTS", "1000,10000").split(",")]
+    rtts = [int(ms) for ms in env.get("NUV_BENCH_LATENCY_RTTS_MS", "0,10,50,150").split(",")]
+    boxes = {n: add_mailbox("latency%d" % n, [message(2048, i) for i in range(1, n + 1)])
+             for n in counts}
+    serial = ["minimal", "curl", "poplib"]
+    names = ["nuv", "pipelined"] + serial
+    print()
+    print("round trips: a first check of N messages of 2 KB by TOP, plain link, each contender "
+          "over its whole process; median of %d runs (serial contenders once where over 30 s), "
+          "seconds and, in brackets, round trips' time; repeat: Nuv's next check in the same "
+          "process, of the check alone" % latency_runs)
+    print("%-6s %6s |%16s %16s %16s %16s %16s |%16s |%7s %7s" % (
+        "rtt", "N", "nuv", "pipelined", "serial minimal", "curl", "poplib", "nuv repeat",
+        "nuv/pip", "nuv/ser"))
+    for count in counts:
+        user, password = boxes[count]
+        for rtt in rtts:
+            relay = Relay(plain_host, port, delay_s=rtt / 2000.0) if rtt else None
+            cmds = commands(user, password, False, count, "TOP", relay.port if relay else None)
+            cmds["pipelined"] = cmds["minimal"][:1] + ["--pipeline"] + cmds["minimal"][1:]
+            case = "%d x 2 KB by TOP" % count
+            estimate = count * rtt / 1000.0
+            runnable = [name for name in names if name not in serial or estimate <= cap]
+            for name in runnable:  # warm-up, and Dovecot's indexes
+                if name not in serial or estimate <= 30:
+                    checked(case, name, cmds[name], user, count)
+            medians = {}
+            for name in runnable:
+                times = [checked(case, name, cmds[name], user, count)[0]
+                         for _ in range(1 if name in serial and estimate > 30 else latency_runs)]
+                medians[name] = statistics.median(times)
+            repeat = statistics.median(
+                field(checked(case, "nuv-next", cmds["nuv-next"], user, count)[1],
+                      "again_wall_s") for _ in range(latency_runs))
+            if relay:
+                relay.close()
+
+            def cell(seconds_taken):
+                if seconds_taken is None:
+                    return "%16s" % ("- (~%.0f s)" % estimate)
+                if not rtt:
+                    return "%16s" % ("%.3f" % seconds_taken)
+                return "%16s" % ("%.3f (%.1f)" % (seconds_taken, seconds_taken * 1000 / rtt))
+
+            nuv = medians["nuv"]
+            print("%-6s %6d |%s %s %s %s %s |%s |%7s %7s" % (
+                "%d ms" % rtt if rtt else "direct", count, cell(nuv), cell(medians["pipelined"]),
+                cell(medians.get("minimal")), cell(medians.get("curl")),
+                cell(medians.get("poplib")), cell(repeat), ratio(nuv, medians["pipelined"]),
+                ratio(nuv, medians["minimal"]) if "minimal" in medians else "-"))
+            sys.stdout.flush()
+
+
 try:
-    side_by_side()
-    bytes_on_the_wire()
-    slow_link()
-    peak_memory()
+    if not latency_only:
+        side_by_side()
+        bytes_on_the_wire()
+        slow_link()
+        peak_memory()
+    if with_latency:
+        latency()
 except BytesDiffer as error:
     sys.exit("byte check failed: %s" % error)
 print()

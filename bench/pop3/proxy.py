@@ -1,7 +1,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """A TCP relay for the POP3 benchmark: counts the bytes each way (and, for TLS, the records the
-server sent) and can hold the link to a rate, as a slow line would. It runs in a thread of the
-measuring script."""
+server sent) and can hold the link to a rate, as a slow line would, or delay every byte by a
+fixed time each way, as a distant server's line does. It runs in a thread of the measuring
+script."""
 import asyncio
 import threading
 import time
@@ -61,9 +62,10 @@ class Relay:
 
     CHUNK = 16 * 1024
 
-    def __init__(self, target_host, target_port, bytes_per_s=0):
+    def __init__(self, target_host, target_port, bytes_per_s=0, delay_s=0.0):
         self.target = (target_host, int(target_port))
         self.bytes_per_s = bytes_per_s
+        self.delay_s = delay_s  # each way: a round trip takes twice this
         self.down = 0
         self.up = 0
         self.records = 0
@@ -120,6 +122,9 @@ class Relay:
             self._connections.discard(connection)
 
     async def _pump(self, reader, writer, rate, direction, records=None):
+        if self.delay_s:
+            await self._delayed_pump(reader, writer, direction)
+            return
         try:
             while True:
                 chunk = await reader.read(self.CHUNK)
@@ -137,4 +142,39 @@ class Relay:
         except ConnectionError:
             pass
         finally:
+            writer.close()
+
+    async def _delayed_pump(self, reader, writer, direction):
+        """Forwards each chunk delay_s after it was read, in order; chunks read meanwhile are
+        on their way too, so a line full of data costs the delay once, not once a chunk."""
+        line = asyncio.Queue()
+
+        async def deliver():
+            while True:
+                due, chunk = await line.get()
+                if chunk is None:
+                    break
+                wait = due - time.monotonic()
+                if wait > 0:
+                    await asyncio.sleep(wait)
+                writer.write(chunk)
+                await writer.drain()
+
+        delivering = asyncio.ensure_future(deliver())
+        try:
+            while True:
+                chunk = await reader.read(self.CHUNK)
+                if not chunk:
+                    break
+                with self._lock:
+                    setattr(self, direction, getattr(self, direction) + len(chunk))
+                line.put_nowait((time.monotonic() + self.delay_s, chunk))
+        except ConnectionError:
+            pass
+        finally:
+            line.put_nowait((0, None))
+            try:
+                await delivering
+            except ConnectionError:
+                pass
             writer.close()

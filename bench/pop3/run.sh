@@ -13,7 +13,17 @@
 # a contender sent other messages or bytes than the others in the same case stops the run
 # with an error.
 #
-#   bench/pop3/run.sh [BUILD_DIR]     BUILD_DIR holds bench/pop3/nuv_bench_pop3 (default: build)
+# With --latency (alone) or --all (after the rest): the checks through a relay that delays the
+# link by 10, 50 and 150 ms round trips (and straight to the server), for 1,000 and 10,000
+# messages, every contender over its whole process, with the pipelined minimal reader beside
+# the serial one, and Nuv's repeat check (about 20 minutes: the serial contenders pay a round
+# trip a message).
+#
+#   bench/pop3/run.sh [--latency|--all] [BUILD_DIR]   BUILD_DIR holds bench/pop3/nuv_bench_pop3
+#                                     (default: build)
+#   NUV_BENCH_LATENCY_RUNS=N          runs per contender and delay (default 3)
+#   NUV_BENCH_LATENCY_COUNTS, NUV_BENCH_LATENCY_RTTS_MS   comma lists (1000,10000; 0,10,50,150)
+#   NUV_BENCH_SERIAL_CAP_S=S          serial contenders skip a case estimated over S s (160)
 #   NUV_BENCH_RUNS=N                  runs per client and case (default 7)
 #   NUV_BENCH_SHORT=curl|poplib       that contender fetches one message fewer, which the
 #                                     byte check must refuse
@@ -21,6 +31,11 @@ set -euo pipefail
 
 here=$(cd "$(dirname "$0")" && pwd)
 root=$(cd "$here/../.." && pwd)
+sections=()
+if [ "${1:-}" = "--latency" ] || [ "${1:-}" = "--all" ]; then
+    sections=("$1")
+    shift
+fi
 build=$(cd "${1:-$root/build}" && pwd)
 bin="$build/bench/pop3"
 for program in nuv_bench_pop3 nuv_bench_pop3_minimal; do
@@ -36,4 +51,4 @@ cleanup() {
 trap cleanup EXIT
 eval "$("$root/tests/support/dovecot/dovecot-up.sh" "$work/dovecot")"
 
-NUV_BENCH_BIN="$bin" NUV_BENCH_RUNS="${NUV_BENCH_RUNS:-7}" python3 "$here/measure.py"
+NUV_BENCH_BIN="$bin" NUV_BENCH_RUNS="${NUV_BENCH_RUNS:-7}" python3 "$here/measure.py" "${sections[@]}"

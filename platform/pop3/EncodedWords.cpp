@@ -100,8 +100,10 @@ int hexValue(char c)
 
 std::optional<QByteArray> decodeQ(QByteArrayView text)
 {
+    // Grows as it goes rather than reserving the whole text: a text that runs on over later
+    // candidate words is rejected at their "=?", and a value of many such candidates would
+    // otherwise allocate its own length once for each of them.
     QByteArray out;
-    out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char c = text[i];
         if (c == '_') {

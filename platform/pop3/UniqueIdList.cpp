@@ -65,11 +65,17 @@ UniqueIdList::Result UniqueIdList::addLine(const QByteArray& line)
 
 QList<QByteArray> UniqueIdList::finish() const
 {
+    // Sized for every id at once: grown step by step, the hash of a 65,535-message listing
+    // held the window's loop twice as long.
     QHash<QByteArray, int> uses;
+    uses.reserve(m_ids.size());
+    bool shared = false;
     for (const QByteArray& id : m_ids) {
         if (!id.isEmpty())
-            ++uses[id];
+            shared = ++uses[id] > 1 || shared;
     }
+    if (!shared)
+        return m_ids;
     QList<QByteArray> ids = m_ids;
     for (QByteArray& id : ids) {
         if (!id.isEmpty() && uses.value(id) > 1)

@@ -19,6 +19,8 @@ struct SniImage
     int width = 0;
     int height = 0;
     QByteArray pixels;
+
+    bool operator==(const SniImage&) const = default;
 };
 using SniImageList = QList<SniImage>;
 

@@ -42,7 +42,7 @@ QImage comparable(const QImage& image)
 
 ProgramThemeIcon::ProgramThemeIcon(const QString& programDir)
 {
-    const QString ownIcons = QDir::cleanPath(programDir + QStringLiteral("/../../share/icons"));
+    const QString ownIcons = QDir::cleanPath(programDir + QStringLiteral("/../share/icons"));
     for (const auto& icon : themeIcons) {
         const QString name = QString::fromLatin1(icon.name);
         const bool besideProgram = holdsIcon(ownIcons, name);

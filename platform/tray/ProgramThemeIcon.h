@@ -12,7 +12,7 @@ namespace nuv {
 // failed check's icon as "nuv-error"), for a tray host to draw at its own size in place of
 // the picture that each stands for: the MAINICON resource, which is also the tray's normal
 // picture, and ICONERROR. They are looked for in the icon themes of the program's install
-// (<prefix>/share/icons beside <prefix>/lib/nuv), which the host is then told of, and in the
+// (<prefix>/share/icons beside <prefix>/bin), which the host is then told of, and in the
 // desktop's own icon theme.
 class ProgramThemeIcon
 {

@@ -36,12 +36,17 @@ class StatusNotifierItemAdaptor : public QDBusAbstractAdaptor
     Q_PROPERTY(QString IconName READ iconName)
     // Lists written out in full, as Qt D-Bus finds some types by the names written here.
     Q_PROPERTY(QList<nuv::SniImage> IconPixmap READ iconPixmap)
+    Q_PROPERTY(QString IconAccessibleDesc READ accessibleDesc)
     Q_PROPERTY(QString OverlayIconName READ noName)
     Q_PROPERTY(QList<nuv::SniImage> OverlayIconPixmap READ noPixmap)
+    Q_PROPERTY(QString OverlayIconAccessibleDesc READ noName)
     // A host that draws the attention icon while the item needs attention draws the
-    // program's own icon, whose blinking shows that mail is waiting.
-    Q_PROPERTY(QString AttentionIconName READ iconName)
+    // program's own picture, whose blinking shows that mail is waiting. It is given as
+    // pictures only: hosts read a name once and keep it, but fetch pictures again with
+    // each NewIcon, so the blink needs no signal of its own.
+    Q_PROPERTY(QString AttentionIconName READ noName)
     Q_PROPERTY(QList<nuv::SniImage> AttentionIconPixmap READ iconPixmap)
+    Q_PROPERTY(QString AttentionAccessibleDesc READ accessibleDesc)
     Q_PROPERTY(QString AttentionMovieName READ noName)
     Q_PROPERTY(nuv::SniToolTip ToolTip READ toolTip)
 
@@ -49,12 +54,13 @@ public:
     explicit StatusNotifierItemAdaptor(StatusNotifierItem* item)
         : QDBusAbstractAdaptor(item), m_item(item)
     {
-        connect(item, &StatusNotifierItem::iconChanged, this, [this] {
+        connect(item, &StatusNotifierItem::iconChanged, this, &StatusNotifierItemAdaptor::NewIcon);
+        // The descriptions are the tip: hosts read them again with the icons.
+        connect(item, &StatusNotifierItem::toolTipChanged, this, [this] {
+            Q_EMIT NewToolTip();
             Q_EMIT NewIcon();
             Q_EMIT NewAttentionIcon();
         });
-        connect(item, &StatusNotifierItem::toolTipChanged, this,
-                &StatusNotifierItemAdaptor::NewToolTip);
         connect(item, &StatusNotifierItem::statusChanged, this,
                 &StatusNotifierItemAdaptor::NewStatus);
         connect(item, &StatusNotifierItem::menuChanged, this, &StatusNotifierItemAdaptor::NewMenu);
@@ -70,14 +76,17 @@ public:
     bool itemIsMenu() const { return false; }
     QString iconName() const { return m_item->iconName(); }
     SniImageList iconPixmap() const { return m_item->iconPixmap(); }
+    QString accessibleDesc() const { return m_item->accessibleDescription(); }
     QString noName() const { return {}; }
     SniImageList noPixmap() const { return {}; }
     SniToolTip toolTip() const { return m_item->toolTip(); }
 
 public Q_SLOTS:
     void Activate(int, int) { Q_EMIT m_item->activated(QSystemTrayIcon::Trigger); }
-    void SecondaryActivate(int, int) { Q_EMIT m_item->activated(QSystemTrayIcon::MiddleClick); }
-    void ContextMenu(int, int) { Q_EMIT m_item->activated(QSystemTrayIcon::Context); }
+    // Hosts that draw no menu of their own ask for one with either call, at the position
+    // where the menu is to open.
+    void SecondaryActivate(int x, int y) { Q_EMIT m_item->menuRequested(QPoint(x, y)); }
+    void ContextMenu(int x, int y) { Q_EMIT m_item->menuRequested(QPoint(x, y)); }
     void Scroll(int, const QString&) {}
 
 Q_SIGNALS:
@@ -143,8 +152,12 @@ bool StatusNotifierItem::show()
 
 void StatusNotifierItem::setIcon(const QIcon& icon)
 {
-    m_iconName = m_themeIcon.nameFor(icon);
-    m_pixmaps = sniImages(icon);
+    QString name = m_themeIcon.nameFor(icon);
+    SniImageList pixmaps = sniImages(icon);
+    if (name == m_iconName && pixmaps == m_pixmaps)
+        return;
+    m_iconName = std::move(name);
+    m_pixmaps = std::move(pixmaps);
     Q_EMIT iconChanged();
 }
 
@@ -190,7 +203,12 @@ void StatusNotifierItem::registerWithWatcher()
     QDBusMessage registration = QDBusMessage::createMethodCall(
         watcherService, QStringLiteral("/StatusNotifierWatcher"), watcherService,
         QStringLiteral("RegisterStatusNotifierItem"));
-    registration << m_serviceName;
+    // Named by its object path, the watcher taking this connection's unique name as the bus
+    // name. GNOME's AppIndicator extension, given a well-known name instead, watches that
+    // name too; the watch's first report resets the item's Id and Menu in its cache while
+    // it is still reading them, it then fails ("Argument two may not be null") and drops
+    // the item, so that the icon never shows.
+    registration << itemObjectPath;
     m_connection.asyncCall(registration);
 }
 

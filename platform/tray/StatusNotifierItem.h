@@ -8,6 +8,7 @@
 #include <QDBusServiceWatcher>
 #include <QIcon>
 #include <QObject>
+#include <QPoint>
 #include <QString>
 #include <QSystemTrayIcon>
 #include <memory>
@@ -46,12 +47,17 @@ public:
     QString iconThemePath() const { return m_themeIcon.themePath(); }
     SniImageList iconPixmap() const { return m_pixmaps; }
     SniToolTip toolTip() const { return {{}, {}, m_toolTip, {}}; }
+    // What a screen reader says for the icon: the tip, which tells the state in words.
+    QString accessibleDescription() const { return m_toolTip; }
     QString menuPath() const;
 
 Q_SIGNALS:
-    // A press on the item as the host reports it: Trigger, MiddleClick or Context.
+    // A press on the item as the host reports it.
     void activated(QSystemTrayIcon::ActivationReason reason);
+    // The host draws no menu and asks for the item's own at that position on the screen.
+    void menuRequested(QPoint position);
 
+    // The picture changed; a blink changes nothing else.
     void iconChanged();
     void toolTipChanged();
     void statusChanged(const QString& status);

@@ -60,6 +60,7 @@ QIcon TrayIconHost::icon() const
 void TrayIconHost::setContextMenu(QMenu* menu)
 {
     m_contextMenu = menu;
+    m_menuPlacement.setMenu(menu);
     if (m_statusNotifier)
         m_statusNotifier->setContextMenu(menu);
 }
@@ -110,6 +111,8 @@ bool TrayIconHost::showAsStatusNotifier()
     // inside the tray's own D-Bus handling.
     connect(m_statusNotifier.get(), &StatusNotifierItem::activated, this,
             &TrayIconHost::handleActivation, Qt::QueuedConnection);
+    connect(m_statusNotifier.get(), &StatusNotifierItem::menuRequested, this,
+            &TrayIconHost::openMenuAt, Qt::QueuedConnection);
     m_statusNotifier->setContextMenu(m_contextMenu);
     m_statusNotifier->setNeedsAttention(m_needsAttention);
     updateTrayIcon();
@@ -148,6 +151,18 @@ void TrayIconHost::updateTrayIcon()
         m_xembedIcon->setIcon(m_icon->icon);
         m_xembedIcon->setToolTip(m_icon->toolTip);
     }
+}
+
+void TrayIconHost::openMenuAt(QPoint position)
+{
+    if (!m_menuPlacement.canOpen()) {
+        Q_EMIT menuUnavailable();
+        return;
+    }
+    // The owner opens the menu inside the callback.
+    m_menuPlacement.openNextAt(position);
+    handleActivation(QSystemTrayIcon::Context);
+    m_menuPlacement.forgetPosition();
 }
 
 void TrayIconHost::handleActivation(QSystemTrayIcon::ActivationReason reason)

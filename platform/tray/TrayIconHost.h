@@ -4,6 +4,7 @@
 #include "platform/tray/NotifyIconData.h"
 #include "platform/tray/StatusNotifierItem.h"
 #include "platform/tray/TrayClickTranslator.h"
+#include "platform/tray/TrayMenuPlacement.h"
 
 #include <QElapsedTimer>
 #include <QIcon>
@@ -49,7 +50,9 @@ public:
     // The menu that the owner opens on the right-press callback. A StatusNotifierItem host
     // draws the item's menu itself on a right click and sends no callback, so that host is
     // given this very menu: its items, in their state of the moment, running their own
-    // actions. An XEmbed tray is given none and sends the callback.
+    // actions. An XEmbed tray is given none and sends the callback. A StatusNotifierItem
+    // host that draws no menu asks for one: that is a right press too, and the menu that the
+    // owner then opens goes where the host asked.
     void setContextMenu(QMenu* menu);
 
     // Whether mail is waiting or the icon blinks for it. A StatusNotifierItem host shows it
@@ -61,6 +64,9 @@ Q_SIGNALS:
     // The callback for a mouse event over the icon: its identifier and the mouse message.
     // Sent only when the icon was given a callback message.
     void trayIconMessage(quint32 uID, quint32 mouseMessage);
+    // A host asked for the menu where no menu can open (Wayland, with no compositor that
+    // can be told where to put it); the owner shows what it can instead.
+    void menuUnavailable();
 
 private:
     struct ShownIcon
@@ -79,11 +85,13 @@ private:
     void showInXEmbedTray();
     void updateTrayIcon();
     void handleActivation(QSystemTrayIcon::ActivationReason reason);
+    void openMenuAt(QPoint position);
 
     std::optional<ShownIcon> m_icon;
     std::unique_ptr<StatusNotifierItem> m_statusNotifier;
     std::unique_ptr<QSystemTrayIcon> m_xembedIcon;
     QPointer<QMenu> m_contextMenu;
+    TrayMenuPlacement m_menuPlacement;
     bool m_needsAttention = false;
     QTimer m_trayPoll;
     TrayClickTranslator m_clicks;

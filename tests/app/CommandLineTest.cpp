@@ -31,7 +31,7 @@ void PrintTo(const Start& start, std::ostream* out)
     *out << start.name;
 }
 
-const QString usage = QStringLiteral("usage: nuv [--help | --version]");
+const QString usage = QStringLiteral("usage: nuv [--help | --version | --autostart on|off]");
 
 // None of these reaches a display: the one named is not there, and a start that tries it
 // ends with Nuv's own line, not Qt's abort.
@@ -58,6 +58,12 @@ const Start starts[] = {
      2,
      {},
      "nuv: unknown option '-platform'; " + usage + '\n'},
+    {"AutostartWithoutOnOrOff",
+     {"--autostart", "maybe"},
+     Display::None,
+     2,
+     {},
+     "usage: nuv --autostart on|off\n"},
     {"NoDisplay",
      {},
      Display::None,

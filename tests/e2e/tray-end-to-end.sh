@@ -5,7 +5,7 @@
 # against a mailbox of its own on the test Dovecot:
 #   the icon appears and the start-up check runs; a right press on the icon opens the tray
 #   menu; "Options..." shows the window on the Headers page; the window's close box hides
-#   it and writes pop3c.ini beside the program; a double click on the icon checks again;
+#   it and writes its pop3c.ini in the config folder; a double click on the icon checks again;
 #   "Close" ends the program and takes the icon away.
 #   tray-end-to-end.sh xembed|sni BUILD_DIR SHOW_LAYOUT SUPPORT_DIR
 # xembed: trayer. sni: gtk-sni-tray-standalone with its own watcher on a session bus of its
@@ -61,7 +61,7 @@ fail() {
     exit 1
 }
 
-# The program as a user installs it: <prefix>/lib/nuv/nuv, with pop3c.ini beside it.
+# The program as a user installs it: <prefix>/bin/nuv, with pop3c.ini in the config folder.
 install_nuv() {
     HOME="$work/home" cmake --install "$build" --prefix "$1" >"$work/install.log" 2>&1 ||
         fail "cmake --install failed: $(cat "$work/install.log")"
@@ -123,9 +123,11 @@ tray_shot "$tray_class" "$work/tray-empty.png"
 
 prefix="$work/prefix"
 install_nuv "$prefix"
-program="$prefix/lib/nuv/nuv"
+program="$prefix/bin/nuv"
 [ -x "$program" ] || fail "the install made no $program"
-ini="$prefix/lib/nuv/pop3c.ini"
+mkdir -p "$work/home/.config"
+mkdir -m 700 "$work/home/.config/nuv"
+ini="$work/home/.config/nuv/pop3c.ini"
 # The plain address, where the server offers no STLS: the TLS paths have tests of their own.
 printf '[POP3Client]\nFrequency=60\nApplication=\nServer=%s:%s\nUser=%s\nPassword=%s\nSound=None\nAnimation=False\nDeletion=False\nFrom=True\nDate=True\nPriority=False\n' \
     "$NUV_TEST_DOVECOT_PLAIN_HOST" "$NUV_TEST_DOVECOT_PORT" "$user" "$password" >"$ini"
@@ -182,13 +184,16 @@ keys=$(sed -n 's/=.*//p' "$ini" | tr '\n' ' ')
     fail "pop3c.ini holds the keys: $keys"
 grep -qx "Password=$password" "$ini" && fail "the password was written in plain text"
 
-# A double click on the icon: a whole check, the headers of every message fetched (TOP, no
-# RETR) and none deleted.
+# The start-up check fetched the headers of every message (TOP, no RETR) and deleted none.
+sessions | head -n1 | grep -q 'top=3/.*retr=0/.*del=0/' ||
+    fail "the check did not fetch the headers of the three messages alone: $(sessions | head -n1)"
+# A double click on the icon: a whole check, which finds the same three messages and, having
+# their headers from the first check of this run, fetches nothing and deletes nothing.
 xdotool mousemove "$icon_x" "$icon_y" click --repeat 2 --delay 80 1
 poll 20 at_least_sessions 2 || fail "a double click did not start a check"
 [ "$(session_count)" -eq 2 ] || fail "expected two sessions, the server saw $(session_count)"
-sessions | tail -n1 | grep -q 'top=3/.*retr=0/.*del=0/' ||
-    fail "the check did not fetch the headers of the three messages alone: $(sessions | tail -n1)"
+sessions | tail -n1 | grep -q 'top=0/.*retr=0/.*del=0/' ||
+    fail "the repeat check fetched or deleted messages: $(sessions | tail -n1)"
 
 # "Close", the fifth item: the program ends and its icon goes.
 open_tray_menu

@@ -1,11 +1,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # shellcheck shell=bash
 # Shared by the install tests: a work directory and the processes a test started, both
-# removed at exit; failure reports; an ordinary user (nobody) when the tests run as root.
+# removed at exit; failure reports; a POP3 server and settings that send a check to it.
 #   . common.sh
 work=$(mktemp -d "${TMPDIR:-/tmp}/nuv-install.XXXXXX")
-# Searchable by the ordinary user the tests switch to.
-chmod 755 "$work"
 pids=()
 cleanup() {
     for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
@@ -16,15 +14,6 @@ fail() {
     echo "FAIL: $*"
     exit 1
 }
-# setpriv executes the command in place, so $! of a background run is the command itself.
-# shellcheck disable=SC2034 # as_user is for the tests that source this file
-if [ "$(id -u)" -eq 0 ]; then
-    as_user=(setpriv --reuid=nobody --regid=nogroup --clear-groups --)
-    give_to_user() { chown -R nobody:nogroup "$@"; }
-else
-    as_user=()
-    give_to_user() { :; }
-fi
 # poll SECONDS COMMAND...: the desktop tests' bounded wait (tests may share the machine).
 # shellcheck source-path=SCRIPTDIR source=../support/tray/desktop.sh
 . "$(dirname "${BASH_SOURCE[0]}")/../support/tray/desktop.sh"

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # A per-user install into a prefix with blanks and shell characters in its path: the
-# program, launcher, icons, manual page and desktop entry where the desktop and man look
-# for them, and the autostart entry written on request, by the launcher and by the install
-# itself.
+# program, icons, manual page and desktop entry where the desktop and man look for them,
+# nothing else, and the autostart entry written on request, by the program and by the
+# install itself.
 #   install-layout.sh BUILD_DIR
 set -euo pipefail
 build=$1
@@ -13,9 +13,13 @@ prefix="$work/my \$HOME's apps"
 cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 ||
     fail "the install failed: $(cat "$work/install.log")"
 
-for program in lib/nuv/nuv bin/nuv; do
-    [ -x "$prefix/$program" ] || fail "no executable $program"
-done
+[ -x "$prefix/bin/nuv" ] || fail "no executable bin/nuv"
+expected=$(printf '%s\n' bin/nuv share/applications/nuv.desktop share/man/man1/nuv.1.gz \
+    share/metainfo/io.github.nuv.nuv.metainfo.xml share/icons/hicolor/scalable/apps/nuv.svg \
+    share/icons/hicolor/{16x16,32x32,48x48,64x64,128x128}/apps/nuv.png \
+    share/icons/hicolor/{16x16,32x32}/apps/nuv-error.png | sort)
+actual=$(cd "$prefix" && find . -type f | sed 's,^\./,,' | sort)
+[ "$actual" = "$expected" ] || fail "the install made other files:"$'\n'"$(diff <(echo "$expected") <(echo "$actual"))"
 for size in 16 32 48 64 128; do
     icon=$prefix/share/icons/hicolor/${size}x$size/apps/nuv.png
     [ -f "$icon" ] || fail "no $size px icon"
@@ -38,10 +42,11 @@ if command -v desktop-file-validate >/dev/null; then
 else
     echo "desktop-file-validate is missing (desktop-file-utils): the entry's syntax is not validated"
 fi
-for line in Type=Application Name=Nuv "Comment=A POP3 Client" Icon=nuv "Categories=Network;Email;"; do
+for line in Type=Application Name=Nuv "Comment=Tray notifier for a POP3 mailbox" Icon=nuv "Categories=Network;Email;"; do
     grep -qxF "$line" "$entry" || fail "the entry lacks $line"
 done
-# Exec, unescaped and split as a launcher does, is the launcher alone.
+# Exec, unescaped and split as a launcher does, is the program alone; TryExec, unescaped, is
+# the program.
 exec_args=$(python3 -c '
 import re, sys
 value = next(l[5:] for l in open(sys.argv[1]).read().splitlines() if l.startswith("Exec="))
@@ -60,9 +65,11 @@ while i < len(value):
     i += 1
 args.append(current)
 print("\0".join(args), end="")' "$entry" | tr '\0' '\n')
-[ "$exec_args" = "$prefix/bin/nuv" ] || fail "Exec runs [$exec_args], not the launcher"
+[ "$exec_args" = "$prefix/bin/nuv" ] || fail "Exec runs [$exec_args], not the program"
+tryexec=$(sed -n 's/^TryExec=//p' "$entry" | sed 's/\\\\/\\/g')
+[ "$tryexec" = "$prefix/bin/nuv" ] || fail "TryExec is [$tryexec], not the program"
 
-# The launcher's switch.
+# The program's own switch.
 export XDG_CONFIG_HOME="$work/config"
 "$prefix/bin/nuv" --autostart on >/dev/null || fail "--autostart on failed"
 cmp -s "$entry" "$XDG_CONFIG_HOME/autostart/nuv.desktop" || fail "--autostart on wrote no copy of the entry"

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# The installed program, started through its launcher on a display with a tray, keeps its
-# settings in pop3c.ini beside itself: its start-up check logs in as the file says, and
-# Update writes the file there again (the password sealed, every key present).
+# The installed program, started on a display with a tray, keeps its settings in
+# $XDG_CONFIG_HOME/nuv/pop3c.ini: its start-up check logs in as that file says, Update
+# writes the file there again (the password sealed, every key present), and nothing is
+# written into the install.
 #   installed-program-settings.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=$1
@@ -19,10 +20,14 @@ done
 prefix=$work/prefix
 cmake --install "$build" --prefix "$prefix" >"$work/install.log" 2>&1 ||
     fail "the install failed: $(cat "$work/install.log")"
-settings=$prefix/lib/nuv/pop3c.ini
+config=$work/config
+settings=$config/nuv/pop3c.ini
+mkdir "$config"
+mkdir -m 700 "$config/nuv"
 start_pop3_server
-write_settings "$settings" beside-the-program
+write_settings "$settings" in-the-config-folder
 mkdir "$work/home"
+touch "$work/before-run"
 
 # A display and tray of this test's own.
 unset DISPLAY
@@ -32,16 +37,19 @@ stop_tray() { "$source/tests/support/tray/stop-tray.sh" "$NUV_TRAY_DIR" >/dev/nu
 trap 'stop_tray; cleanup' EXIT
 
 # No session bus: the sealing key goes to a key file in the temporary home.
-HOME=$work/home DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent "$prefix/bin/nuv" >"$work/nuv.log" 2>&1 &
+HOME=$work/home XDG_CONFIG_HOME=$config DBUS_SESSION_BUS_ADDRESS=unix:path=/nonexistent \
+    "$prefix/bin/nuv" >"$work/nuv.log" 2>&1 &
 nuv_pid=$!
 pids+=("$nuv_pid")
-logged_in() { grep -qx "USER beside-the-program" "$server_log" 2>/dev/null; }
-poll 30 logged_in || fail "no start-up check with the settings beside the program; its log: $(cat "$work/nuv.log")"
-[ "$(readlink "/proc/$nuv_pid/exe")" = "$prefix/lib/nuv/nuv" ] || fail "the launcher did not run the installed program"
+logged_in() { grep -qx "USER in-the-config-folder" "$server_log" 2>/dev/null; }
+poll 30 logged_in || fail "no start-up check with the settings in the config folder; its log: $(cat "$work/nuv.log")"
 
 "$(dirname "$0")/save-settings.sh" || fail "could not reach Update through the tray"
 saved() { grep -q '^Password=nuv-sealed:' "$settings" && grep -qx 'Priority=False' "$settings"; }
-poll 30 saved || fail "Update did not save the settings beside the program: $(cat "$settings")"
-grep -qx 'User=beside-the-program' "$settings" || fail "the saved settings lost the user: $(cat "$settings")"
+poll 30 saved || fail "Update did not save the settings in the config folder: $(cat "$settings")"
+grep -qx 'User=in-the-config-folder' "$settings" || fail "the saved settings lost the user: $(cat "$settings")"
+[ "$(stat -c %a "$settings")" = 600 ] || fail "the saved settings are open to others"
 kill -0 "$nuv_pid" 2>/dev/null || fail "the program ended: $(cat "$work/nuv.log")"
-echo "PASS: the installed program reads and writes the settings beside it"
+written=$(find "$prefix" -newer "$work/before-run")
+[ -z "$written" ] || fail "the program wrote into its install: $written"
+echo "PASS: the installed program reads and writes its settings in the config folder"

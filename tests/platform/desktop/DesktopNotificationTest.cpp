@@ -218,6 +218,13 @@ TEST_F(NotificationOnAPrivateBus, EachShowReplacesThePreviousAndWithdrawClosesIt
     const int first = shown("first", 1).value("id").toInt();
     ASSERT_NE(first, 0);
     EXPECT_EQ(shown("second", 2).value("replaces_id").toInt(), first);
+    // A withdrawal made while the second show's answer is on its way waits for it, and the
+    // third show would take its place: a later request replaces a waiting one. The service
+    // answers in turn, so its answer to a ping comes after the one to the second show.
+    const QDBusMessage ping = QDBusMessage::createMethodCall("org.freedesktop.Notifications", "/",
+                                                             "org.freedesktop.DBus.Peer", "Ping");
+    ASSERT_EQ(m_bus.connection().call(ping).type(), QDBusMessage::ReplyMessage);
+    QCoreApplication::processEvents();
 
     notification().withdraw();
     notification().withdraw();

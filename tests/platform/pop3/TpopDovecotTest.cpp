@@ -119,17 +119,22 @@ TEST_P(DovecotMailboxTest, WholeSessionFetchesEveryHeaderBlockByTopInOrderAndDel
     EXPECT_EQ(QSet<QString>(ids.begin(), ids.end()).size(), c.messages) << "distinct";
     EXPECT_FALSE(ids.contains(""));
 
-    // The next check finds the same mailbox, with the same ids.
+    // The next check finds the same mailbox, with the same ids, and the same headers without
+    // asking for them again.
+    const QStringList firstEvents = driver.events;
     ASSERT_TRUE(check(host));
-    EXPECT_TRUE(driver.events.contains(QStringLiteral("count %1").arg(c.messages)));
+    EXPECT_EQ(driver.events, firstEvents);
     EXPECT_EQ(uniqueIds(driver.transfers), ids);
+    for (int i = 0; i < c.messages && i < driver.transfers.size(); ++i)
+        EXPECT_EQ(driver.transfers[i].headers.value(0).Value,
+                  QStringLiteral("message %1").arg(i + 1));
 
     const auto logouts = mailbox->logouts(2);
     ASSERT_EQ(logouts.size(), 2);
-    for (const auto& logout : logouts) {
-        EXPECT_EQ(logout.top, c.messages);
+    EXPECT_EQ(logouts[0].top, c.messages);
+    EXPECT_EQ(logouts[1].top, 0);
+    for (const auto& logout : logouts)
         EXPECT_EQ(logout.retr, 0);
-    }
 }
 
 const MailboxCase mailboxCases[] = {

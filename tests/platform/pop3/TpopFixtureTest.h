@@ -65,7 +65,7 @@ protected:
     void TearDown() override
     {
         static const QSet<QByteArray> reading{"CAPA", "STLS", "USER", "PASS", "STAT",
-                                              "UIDL", "TOP",  "RETR", "QUIT"};
+                                              "UIDL", "LIST", "TOP",  "RETR", "QUIT"};
         for (const Pop3FixtureServer* server : servers) {
             for (const QByteArray& verb : server->verbs())
                 EXPECT_TRUE(reading.contains(verb)) << "sent " << verb.constData();

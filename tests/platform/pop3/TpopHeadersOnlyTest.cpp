@@ -126,8 +126,8 @@ TEST_F(TpopFixtureTest, UniqueIdsComeFromOneListingAndLastUntilTheNextConnect)
 
     ASSERT_TRUE(driver.runCheck(fixture.address()));
 
-    EXPECT_EQ(fixture.verbs(), (QList<QByteArray>{"CAPA", "USER", "PASS", "STAT", "UIDL", "TOP",
-                                                  "TOP", "TOP", "QUIT"}));
+    EXPECT_EQ(fixture.verbs(), (QList<QByteArray>{"CAPA", "USER", "PASS", "STAT", "UIDL", "LIST",
+                                                  "TOP", "TOP", "TOP", "QUIT"}));
     EXPECT_EQ(driver.events, successfulEvents(3, true));
     ASSERT_EQ(driver.transfers.size(), 3);
     for (int n = 1; n <= 3; ++n) {

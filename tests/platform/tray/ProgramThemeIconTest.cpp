@@ -57,7 +57,7 @@ TEST_F(ProgramThemeIconTest, IconBesideTheInstallIsNamedWithItsFolder)
 {
     installProgramIcon(dir.filePath("prefix/share/icons"), false);
     installProgramIcon(dir.filePath("prefix/share/icons"), false, "nuv-error");
-    const ProgramThemeIcon icon(dir.filePath("prefix/lib/nuv"));
+    const ProgramThemeIcon icon(dir.filePath("prefix/bin"));
     EXPECT_EQ(icon.nameFor(LoadIconA("MAINICON")), "nuv");
     EXPECT_EQ(icon.nameFor(LoadIconA("ICONERROR")), "nuv-error");
     EXPECT_EQ(icon.themePath(), dir.filePath("prefix/share/icons"));
@@ -67,13 +67,13 @@ TEST_F(ProgramThemeIconTest, IconBesideTheInstallIsNamedWithItsFolder)
 TEST_F(ProgramThemeIconTest, IconInTheDesktopsThemeIsNamedAlone)
 {
     installProgramIcon(dir.filePath("desktop/icons"), true);
-    const ProgramThemeIcon icon(dir.filePath("prefix/lib/nuv"));
+    const ProgramThemeIcon icon(dir.filePath("prefix/bin"));
     EXPECT_EQ(icon.nameFor(LoadIconA("MAINICON")), "nuv");
     EXPECT_EQ(icon.themePath(), "");
 }
 
 TEST_F(ProgramThemeIconTest, NoIconInstalledNamesNone)
 {
-    const ProgramThemeIcon icon(dir.filePath("prefix/lib/nuv"));
+    const ProgramThemeIcon icon(dir.filePath("prefix/bin"));
     EXPECT_EQ(icon.nameFor(LoadIconA("MAINICON")), "");
 }

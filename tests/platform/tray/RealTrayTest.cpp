@@ -25,6 +25,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -300,8 +301,10 @@ TEST(StatusNotifierTray, DoubleClickIsOneDoubleClickAndTheHostsMenuCallARightPre
     EXPECT_FALSE(doubleClick.contains("204"));
     click(display, *icon, {"1"});
     EXPECT_EQ(probe.callbacks(settleMs), QStringList{"201"}) << "single click";
+    // A middle click is SecondaryActivate, which hosts without a menu of their own also send
+    // to ask for the menu.
     click(display, *icon, {"2"});
-    EXPECT_EQ(probe.callbacks(settleMs), QStringList{"207"}) << "middle click";
+    EXPECT_EQ(probe.callbacks(settleMs), QStringList{"204"}) << "middle click";
 
     // A host that draws no menu of its own calls ContextMenu on a right click instead.
     const QString item = registeredItem();
@@ -455,12 +458,21 @@ TEST(StatusNotifierTray, HostDrawsTheExportedMenuAndItsItemsRunTheirActions)
 
 namespace {
 
-// The statuses that an item's NewStatus signals carry, as a host hears them.
+// The statuses that an item's NewStatus signals carry, and the names of its other signals,
+// as a host hears them.
 class StatusSignals : public QObject
 {
     Q_OBJECT
 
 public:
+    bool listen(PrivateStatusNotifierTray& tray, const QString& item)
+    {
+        return tray.connectItemSignal(item, "NewStatus", this, SLOT(newStatus(QString))) &&
+               tray.connectItemSignal(item, "NewIcon", this, SLOT(newIcon())) &&
+               tray.connectItemSignal(item, "NewAttentionIcon", this, SLOT(newAttentionIcon())) &&
+               tray.connectItemSignal(item, "NewToolTip", this, SLOT(newToolTip()));
+    }
+
     // The statuses received so far, once there are at least count of them or the wait ends.
     QStringList waitFor(qsizetype count)
     {
@@ -471,11 +483,25 @@ public:
         return statuses;
     }
 
+    // The other signals that came within the time, by name.
+    QStringList othersWithin(int ms)
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (clock.elapsed() < ms)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        return std::exchange(others, {});
+    }
+
 public Q_SLOTS:
     void newStatus(const QString& status) { statuses << status; }
+    void newIcon() { others << "NewIcon"; }
+    void newAttentionIcon() { others << "NewAttentionIcon"; }
+    void newToolTip() { others << "NewToolTip"; }
 
 private:
     QStringList statuses;
+    QStringList others;
 };
 
 // A folder of icon themes whose hicolor holds the program's icon, as an install leaves it.
@@ -494,8 +520,10 @@ bool installProgramIcon(const QString& iconsDir)
 } // namespace
 
 // The host reads whether mail is waiting from the item's status, which the owner sets and
-// the item announces; the title is the program's, and the program's own picture is named
-// by the theme icon that the desktop has installed for it.
+// the item announces; the title is the program's, the program's own picture is named by the
+// theme icon that the desktop has installed for it, and a screen reader reads the tip. A new
+// picture, as each step of the blink, is announced by NewIcon alone, and the same picture
+// again by nothing.
 TEST(StatusNotifierTray, ItemSaysWhenMailIsWaitingUnderTheProgramsTitleAndIcon)
 {
     NEED_SERVICE("NUV_TEST_SNI", "a StatusNotifierItem tray (gtk-sni-tray-standalone)");
@@ -519,16 +547,23 @@ TEST(StatusNotifierTray, ItemSaysWhenMailIsWaitingUnderTheProgramsTitleAndIcon)
     EXPECT_EQ(itemProperty("Title"), "Nuv");
     EXPECT_EQ(itemProperty("Status"), "Active");
     EXPECT_EQ(itemProperty("IconName"), "") << "the probe's own picture has no theme icon";
+    EXPECT_EQ(itemProperty("Category"), "Communications");
+    EXPECT_EQ(itemProperty("IconAccessibleDesc"), "Nuv tray probe");
+    EXPECT_EQ(itemProperty("AttentionAccessibleDesc"), "Nuv tray probe");
 
     StatusSignals statuses;
-    ASSERT_TRUE(tray.connectItemSignal(item, "NewStatus", &statuses, SLOT(newStatus(QString))));
+    ASSERT_TRUE(statuses.listen(tray, item));
     ASSERT_TRUE(probe.send("attention on"));
     EXPECT_EQ(statuses.waitFor(1), QStringList{"NeedsAttention"});
     EXPECT_EQ(itemProperty("Status"), "NeedsAttention");
 
     ASSERT_TRUE(probe.send("icon MAINICON"));
     EXPECT_EQ(itemProperty("IconName"), "nuv");
+    EXPECT_EQ(itemProperty("AttentionIconName"), "") << "hosts keep a name and miss the blink";
     EXPECT_EQ(itemProperty("Status"), "NeedsAttention") << "a new picture keeps the status";
+    EXPECT_EQ(statuses.othersWithin(settleMs), QStringList{"NewIcon"});
+    ASSERT_TRUE(probe.send("icon MAINICON"));
+    EXPECT_EQ(statuses.othersWithin(settleMs), QStringList{}) << "the same picture again";
 
     ASSERT_TRUE(probe.send("attention off"));
     EXPECT_EQ(statuses.waitFor(2), (QStringList{"NeedsAttention", "Active"}));

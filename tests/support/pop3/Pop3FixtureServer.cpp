@@ -62,7 +62,12 @@ public:
             if (m_socket->state() != QAbstractSocket::ConnectedState)
                 deleteLater();
         });
-        m_writer.setInterval(0);
+        m_writer.setInterval(m_script.writeIntervalMs);
+        if (m_script.readOneCommandAtATime)
+            connect(m_socket, &QSslSocket::bytesWritten, this, [this] {
+                if (m_socket->bytesToWrite() == 0)
+                    readCommands();
+            });
         connect(&m_writer, &QTimer::timeout, this, &Session::writeSome);
         if (m_script.implicitTls) {
             if (m_script.garbageInsteadOfTls) {
@@ -90,10 +95,14 @@ private:
             return;
         }
         while (m_socket->canReadLine()) {
+            if (m_script.readOneCommandAtATime &&
+                (!m_pending.isEmpty() || m_socket->bytesToWrite() > 0))
+                return;
             QByteArray line = m_socket->readLine();
             while (line.endsWith('\n') || line.endsWith('\r'))
                 line.chop(1);
-            m_server->m_commands.append({line, m_socket->isEncrypted()});
+            const bool ahead = !m_pending.isEmpty() || m_socket->bytesToWrite() > 0;
+            m_server->m_commands.append({line, m_socket->isEncrypted(), ahead});
             Q_EMIT m_server->commandReceived(m_number, line);
             handle(line);
         }
@@ -104,6 +113,18 @@ private:
         const qsizetype space = line.indexOf(' ');
         const QByteArray verb = (space < 0 ? line : line.first(space)).toUpper();
         const QByteArray argument = space < 0 ? QByteArray() : line.sliced(space + 1);
+        // A server that dies in the middle of an answer sends nothing after it.
+        if (line == m_script.dropAnswerTo || m_closeWhenWritten)
+            return;
+        const bool fetch = verb == "TOP" || verb == "RETR";
+        if (fetch && m_script.faultOnMessage > 0 &&
+            argument.split(' ').first().toInt() != m_script.faultOnMessage) {
+            if (m_loggedIn)
+                retrieve(verb, argument, false);
+            else
+                answer("-ERR unknown command\r\n");
+            return;
+        }
         if (verb == m_script.stallOn)
             return;
         if (verb == m_script.endlessLineOn) {
@@ -151,9 +172,11 @@ private:
                        : "+OK " + QByteArray::number(m_script.messages.size()) + " " +
                              QByteArray::number(size) + "\r\n");
         } else if ((verb == "RETR" || verb == "TOP") && m_loggedIn) {
-            retrieve(verb, argument);
+            retrieve(verb, argument, true);
         } else if (verb == "UIDL" && m_loggedIn) {
             listUniqueIds();
+        } else if (verb == "LIST" && m_loggedIn) {
+            listSizes();
         } else if (verb == "QUIT") {
             if (m_script.answerQuit) {
                 answer("+OK bye\r\n");
@@ -164,7 +187,7 @@ private:
         }
     }
 
-    void retrieve(const QByteArray& verb, const QByteArray& arguments)
+    void retrieve(const QByteArray& verb, const QByteArray& arguments, bool faulty)
     {
         const QList<QByteArray> words = arguments.split(' ');
         bool ok = false;
@@ -179,7 +202,7 @@ private:
         const bool whole = verb == "RETR" || m_script.topSendsWholeMessage;
         const QByteArray message = whole ? stored : topOf(stored, lines);
         QByteArray response = "+OK " + QByteArray::number(message.size()) + " octets\r\n";
-        if (m_script.closeAfterBytes >= 0) {
+        if (faulty && m_script.closeAfterBytes >= 0) {
             answer(response + message.first(std::min(m_script.closeAfterBytes, message.size())));
             m_closeWhenWritten = true;
             return;
@@ -199,6 +222,15 @@ private:
             for (qsizetype n = 1; n <= m_script.messages.size(); ++n)
                 lines += QByteArray::number(n) + " fixture-" + QByteArray::number(n) + "\r\n";
         }
+        answer("+OK\r\n" + lines + ".\r\n");
+    }
+
+    void listSizes()
+    {
+        QByteArray lines;
+        for (qsizetype n = 1; n <= m_script.messages.size(); ++n)
+            lines += QByteArray::number(n) + " " +
+                     QByteArray::number(m_script.messages[n - 1].size()) + "\r\n";
         answer("+OK\r\n" + lines + ".\r\n");
     }
 
@@ -223,14 +255,17 @@ private:
             }
             if (!endless)
                 m_writer.stop();
+            if (m_script.readOneCommandAtATime)
+                readCommands();
             if (m_closeWhenWritten)
                 m_socket->disconnectFromHost();
             return;
         }
-        const qsizetype count = m_script.oneByteAtATime ? 1 : m_pending.size();
+        const qsizetype chunk = m_script.oneByteAtATime ? 1 : m_script.writeChunk;
+        const qsizetype count = chunk > 0 ? std::min(chunk, m_pending.size()) : m_pending.size();
         m_socket->write(m_pending.first(count));
         m_pending.remove(0, count);
-        if (m_script.oneByteAtATime)
+        if (chunk > 0)
             m_socket->flush();
     }
 

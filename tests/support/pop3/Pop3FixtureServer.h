@@ -42,14 +42,21 @@ public:
         qsizetype closeAfterBytes = -1; // RETR, TOP: close after this many bytes of the answer
         QByteArray endlessLineOn;       // verb answered with a line that never ends
         bool answerQuit = true;
-        QByteArray afterStlsOk;           // sent right behind "+OK" to STLS, before the handshake
-        bool garbageInsteadOfTls = false; // after "+OK" to STLS, or on an implicit-TLS port
+        QByteArray afterStlsOk;             // sent right behind "+OK" to STLS, before the handshake
+        bool garbageInsteadOfTls = false;   // after "+OK" to STLS, or on an implicit-TLS port
+        bool readOneCommandAtATime = false; // the next command only once the answer is written
+        int faultOnMessage = 0;   // errOn, stallOn and closeAfterBytes hit TOP/RETR of it alone
+        QByteArray dropAnswerTo;  // this command line gets no answer, the ones after it do
+        qsizetype writeChunk = 0; // bytes per write, 0 for all at once
+        int writeIntervalMs = 0;  // between writes
     };
 
     struct Command
     {
         QByteArray line;
         bool encrypted = false;
+        // Arrived while an earlier answer was still unwritten: sent without waiting for it.
+        bool sentAhead = false;
     };
 
     explicit Pop3FixtureServer(Script script, QObject* parent = nullptr);

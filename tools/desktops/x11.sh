@@ -1,0 +1,90 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+# shellcheck shell=bash disable=SC2034,SC2154 # shares variables with session.sh and its caller
+# X11 desktops on an Xvfb of their own for a session of session.sh: a window manager and a
+# panel with its tray, run as the desktop's user.
+#   xvfb_start                       sets DISPLAY, QT_QPA_PLATFORM=xcb
+#   xfce_start                       xfconfd, xfwm4 (or openbox where it is not installed) and
+#                                    xfce4-panel with its status tray; sets xfce_wm
+#   openbox_start                    openbox alone
+#   lxqt_start                       openbox and lxqt-panel with its status notifier
+
+xvfb_start() {
+    Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -ac 3>"$work/display" \
+        </dev/null >"$work/xvfb.log" 2>&1 &
+    session_pids+=($!)
+    poll 30 test -s "$work/display" || return 1
+    DISPLAY=:$(cat "$work/display")
+    export DISPLAY QT_QPA_PLATFORM=xcb
+}
+
+window_manager_there() { xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id'; }
+
+xfce_start() {
+    local channels=$work/home/.config/xfce4/xfconf/xfce-perchannel-xml
+    mkdir -p "$channels"
+    # One panel along the top holding the status tray alone, so that the panel asks nothing
+    # on its first start.
+    cat >"$channels/xfce4-panel.xml" <<'XML'
+<?xml version="1.0" encoding="UTF-8"?>
+<channel name="xfce4-panel" version="1.0">
+  <property name="configver" type="int" value="2"/>
+  <property name="panels" type="array">
+    <value type="int" value="1"/>
+    <property name="panel-1" type="empty">
+      <property name="position" type="string" value="p=6;x=0;y=0"/>
+      <property name="length" type="uint" value="100"/>
+      <property name="position-locked" type="bool" value="true"/>
+      <property name="size" type="uint" value="32"/>
+      <property name="plugin-ids" type="array">
+        <value type="int" value="1"/>
+      </property>
+    </property>
+  </property>
+  <property name="plugins" type="empty">
+    <property name="plugin-1" type="string" value="systray"/>
+  </property>
+</channel>
+XML
+    [ "$(id -u)" -eq 0 ] && chown -R nobody:nogroup "$work/home/.config"
+    background xfconfd as_desktop env DISPLAY="$DISPLAY" \
+        /usr/lib/x86_64-linux-gnu/xfce4/xfconf/xfconfd
+    if command -v xfwm4 >/dev/null; then
+        xfce_wm=xfwm4
+        background xfwm4 as_desktop env DISPLAY="$DISPLAY" xfwm4 --compositor=off
+    else
+        xfce_wm=openbox
+        background openbox as_desktop env DISPLAY="$DISPLAY" openbox --sm-disable
+    fi
+    poll 30 window_manager_there || return 1
+    background panel as_desktop env DISPLAY="$DISPLAY" xfce4-panel
+    poll 30 tray_host_registered
+}
+
+openbox_start() {
+    background openbox as_desktop env DISPLAY="$DISPLAY" openbox --sm-disable
+    poll 30 window_manager_there
+}
+
+# lxqt_start: openbox, LXQt's own window manager, and lxqt-panel holding its status
+# notifier alone.
+lxqt_start() {
+    mkdir -p "$work/home/.config/lxqt"
+    cat >"$work/home/.config/lxqt/panel.conf" <<'CONF'
+[General]
+panels=panel1
+__userfile__=true
+
+[panel1]
+plugins=statusnotifier
+position=Top
+panelSize=32
+iconSize=22
+
+[statusnotifier]
+type=statusnotifier
+CONF
+    [ "$(id -u)" -eq 0 ] && chown -R nobody:nogroup "$work/home/.config"
+    openbox_start || return 1
+    background panel as_desktop env DISPLAY="$DISPLAY" lxqt-panel
+    poll 30 tray_host_registered
+}
