@@ -1,13 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/NoTrayNotice.h"
 
-#include "app/POP3Main.h"
 #include "platform/core/Guard.h"
+#include "platform/desktop/DesktopNotifier.h"
+#include "platform/tray/TrayIconHost.h"
 
 namespace nuv {
 
-NoTrayNotice::NoTrayNotice(TfrmPOP3& window, std::ostream& errors, std::chrono::milliseconds delay)
-    : m_window(window), m_errors(errors)
+NoTrayNotice::NoTrayNotice(const TrayIconHost& tray, DesktopNotifier& desktop, std::ostream& errors,
+                           std::chrono::milliseconds delay)
+    : m_tray(tray), m_desktop(desktop), m_errors(errors)
 {
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, [this] { guarded([this] { look(); }); });
@@ -16,10 +18,10 @@ NoTrayNotice::NoTrayNotice(TfrmPOP3& window, std::ostream& errors, std::chrono::
 
 void NoTrayNotice::look()
 {
-    if (m_window.trayIconHost().isInTray())
+    if (m_tray.isInTray())
         return;
     m_errors << "nuv: no system tray found; start nuv again to open its window." << std::endl;
-    m_window.desktopNotifier().show(
+    m_desktop.show(
         QStringLiteral("Nuv is running without a tray icon"),
         QStringLiteral("No system tray was found, so Nuv's icon cannot be shown. Start Nuv "
                        "again to open its window."));

@@ -8,9 +8,10 @@
 
 namespace nuv {
 
-class TfrmPOP3;
+class DesktopNotifier;
+class TrayIconHost;
 
-// Without a tray the program shows nothing at all. When the window's tray icon is in no tray
+// Without a tray the program shows nothing at all. When the program's tray icon is in no tray
 // a while after start, this says so once, on the error stream and in a desktop notification,
 // with the way to open the window; the icon goes on waiting for a tray meanwhile.
 class NoTrayNotice : public QObject
@@ -20,13 +21,14 @@ class NoTrayNotice : public QObject
 public:
     static constexpr std::chrono::milliseconds defaultDelay = std::chrono::seconds(10);
 
-    NoTrayNotice(TfrmPOP3& window, std::ostream& errors,
+    NoTrayNotice(const TrayIconHost& tray, DesktopNotifier& desktop, std::ostream& errors,
                  std::chrono::milliseconds delay = defaultDelay);
 
 private:
     void look();
 
-    TfrmPOP3& m_window;
+    const TrayIconHost& m_tray;
+    DesktopNotifier& m_desktop;
     std::ostream& m_errors;
     QTimer m_timer;
 };

@@ -2,12 +2,19 @@
 #include "app/POP3Main.h"
 
 #include "app/WindowFonts.h"
+#include "mail/CertificatePrompt.h"
+#include "mail/CheckAtOnce.h"
+#include "mail/CheckFailures.h"
+#include "mail/HeldBoxes.h"
+#include "mail/NetworkGate.h"
+#include "notify/MailNotice.h"
 #include "platform/core/Guard.h"
 #include "platform/dialogs/DialogOwner.h"
 #include "platform/ini/AtomicReplace.h"
 #include "platform/ini/IniFile.h"
 #include "platform/protect/KeyFileStore.h"
 #include "platform/tray/LoadIcon.h"
+#include "settings/SettingsQueue.h"
 
 #include <QCloseEvent>
 #include <QContextMenuEvent>
@@ -16,10 +23,17 @@
 
 namespace nuv {
 
-TfrmPOP3::TfrmPOP3(std::unique_ptr<pop3::Ipopct> client, const QString& settingsPath)
+TfrmPOP3::TfrmPOP3(WindowServices services, const QString& settingsPath)
     : QWidget(nullptr, Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint),
-      m_settingsPath(settingsPath), m_client(std::move(client))
+      m_settingsPath(settingsPath), m_services(std::move(services)),
+      m_passwords(std::move(m_services.keyStores)), m_settings(std::make_unique<SettingsQueue>()),
+      m_checkAtOnce(std::make_unique<CheckAtOnce>()), m_failures(std::make_unique<CheckFailures>()),
+      m_heldBoxes(std::make_unique<HeldBoxes>()),
+      m_certificatePrompt(std::make_unique<CertificatePrompt>(*m_heldBoxes)),
+      m_mailNotice(std::make_unique<MailNotice>(*m_services.notifier)),
+      m_networkGate(std::make_unique<NetworkGate>(*m_services.network, m_services.wakeCheckDelay)),
+      m_client(std::move(m_services.client))
 {
     setupUi(this);
     setFixedSize(420, 295);
@@ -41,7 +55,8 @@ TfrmPOP3::TfrmPOP3(std::unique_ptr<pop3::Ipopct> client, const QString& settings
 
     createMenus();
     connectHandlers();
-    setDesktopNotifier(sessionDesktopNotifier());
+    connectDesktopNotifier();
+    connectNetworkGate();
     guarded([this] { FormCreate(this); });
 }
 
@@ -61,7 +76,7 @@ void TfrmPOP3::FormCreate(QObject* Sender)
     nuv::IniFile(m_settingsPath).RemoveLeftovers();
     removeLeftoverReplacements(KeyFileStore(KeyFileStore::userDirectory()).filePath());
     checkSettingsTrust();
-    guarded([&] { inSettingsTurn([this, Sender] { ReadUserInfo(Sender); }); });
+    guarded([&] { m_settings->inTurn([this, Sender] { ReadUserInfo(Sender); }); });
     imgAnimate->setPicture(imgIcon1->Picture());
     setWindowIcon(LoadIconA(QStringLiteral("ICON1")));
     AddTrayIcon();
@@ -71,7 +86,7 @@ void TfrmPOP3::FormCreate(QObject* Sender)
 
 void TfrmPOP3::FormClose(QObject*)
 {
-    inSettingsTurn([this] {
+    m_settings->inTurn([this] {
         UpdateUserInfo();
         if (POP1->State() == pop3::StateConnected)
             POP1->Quit();

@@ -2,15 +2,9 @@
 #pragma once
 
 #include "app/DisabledCause.h"
-#include "mail/CheckAtOnce.h"
-#include "mail/CheckFailures.h"
-#include "mail/HeldBoxes.h"
-#include "notify/NewMail.h"
-#include "platform/desktop/DesktopNotifier.h"
+#include "app/WindowServices.h"
 #include "platform/dialogs/OpenFileDialog.h"
-#include "platform/network/ConnectivityWatch.h"
-#include "platform/network/SleepWatch.h"
-#include "platform/pop3/Ipopct.h"
+#include "platform/protect/PasswordSealer.h"
 #include "platform/timer/Timer.h"
 #include "platform/tray/NotifyIconData.h"
 #include "platform/tray/TrayIconHost.h"
@@ -18,15 +12,21 @@
 
 #include <QAction>
 #include <QMenu>
-#include <QSet>
+#include <QTimer>
 #include <QWidget>
-#include <deque>
 #include <functional>
 #include <memory>
 
 namespace nuv {
 
+class CertificatePrompt;
+class CheckAtOnce;
+class CheckFailures;
+class HeldBoxes;
 class IniFile;
+class MailNotice;
+class NetworkGate;
+class SettingsQueue;
 
 // The main window: the single holder of the program's state. Every handler is one of its
 // methods; they are defined in the folder of their subsystem (app/, settings/, mail/,
@@ -35,9 +35,10 @@ class TfrmPOP3 : public QWidget, public Ui::TfrmPOP3
 {
     Q_OBJECT
 public:
-    // The POP3 client and the settings file are handed in, so that tests can put a scripted
-    // client and a file of their own in their place. Creating the window runs FormCreate.
-    TfrmPOP3(std::unique_ptr<pop3::Ipopct> client, const QString& settingsPath);
+    // The services and the settings file are handed in, so that tests can put a scripted
+    // client, fakes of the desktop's services and a file of their own in their place.
+    // Creating the window runs FormCreate.
+    TfrmPOP3(WindowServices services, const QString& settingsPath);
     ~TfrmPOP3() override;
 
     // Own fields, in this order.
@@ -129,11 +130,6 @@ public:
                            int X, int Y);
     void RollCredits();
 
-    // Where new mail is told to the desktop; the session's notification service unless a
-    // test puts another in its place.
-    void setDesktopNotifier(std::unique_ptr<DesktopNotifier> notifier);
-    DesktopNotifier& desktopNotifier() { return *m_desktopNotifier; }
-
     // The tray icon object, for tests and the real-window checks.
     TrayIconHost& trayIconHost() { return m_tray; }
 
@@ -153,8 +149,6 @@ private:
     void readPassword(const QString& value, QObject* Sender);
     void askForPassword(QObject* Sender);
     void applySound(const QString& sound);
-    void inSettingsTurn(std::function<void()> access);
-    void takeSettingsTurn();
     void checkSettingsTrust();
     void requestNextMessage();
     void endOfMessage();
@@ -169,41 +163,26 @@ private:
     void resetLineHeight();
     void showMessageCount(qint32 Number);
     void enableNewMailDisplay();
-    static std::unique_ptr<DesktopNotifier> sessionDesktopNotifier();
-    void noteMessageForDesktop(quint16 number, const pop3::DocHeaders& headers,
-                               const QString& headerLine);
-    void tellDesktopOfCheck(qint32 count);
+    void connectDesktopNotifier();
+    void connectNetworkGate();
 
     QString m_settingsPath;
-    // False from a start-up that found a settings file others can change until a save.
-    bool m_settingsTrusted = true;
-    // The running access to the settings first, then those waiting for it.
-    std::deque<std::function<void()>> m_settingsTurns;
     TrayIconHost m_tray;
-    std::unique_ptr<pop3::Ipopct> m_client;
-    std::unique_ptr<DesktopNotifier> m_desktopNotifier;
-    NewMail m_newMail;
-    qint32 m_checkCount = 0;
-    // Each "server fingerprint" the user was asked to trust since start-up.
-    QSet<QString> m_certificatesAsked;
+    WindowServices m_services;
+    PasswordSealer m_passwords;
     DisabledCause m_disabledCause;
-    CheckAtOnce m_checkAtOnce;
-    CheckFailures m_failures;
-    HeldBoxes m_heldBoxes;
+    // The objects that do the window's work beyond its controls, made with it.
+    std::unique_ptr<SettingsQueue> m_settings;
+    std::unique_ptr<CheckAtOnce> m_checkAtOnce;
+    std::unique_ptr<CheckFailures> m_failures;
+    std::unique_ptr<HeldBoxes> m_heldBoxes;
+    std::unique_ptr<CertificatePrompt> m_certificatePrompt;
+    std::unique_ptr<MailNotice> m_mailNotice;
+    std::unique_ptr<NetworkGate> m_networkGate;
     // Shows that the connection is still being made when the server is slow to answer.
     QTimer m_connectingNote;
-
-    // Offline and sleep: the timer's ticks are held back while the network is down; its
-    // return after a held tick, and a wake from sleep, each check once.
-    bool holdTickWhileOffline();
-    std::unique_ptr<ConnectivityWatch> watchConnectivity();
-    std::unique_ptr<SleepWatch> watchSleep();
-    void connectivityChanged(bool online);
-    bool m_tickHeld = false;
-    QTimer m_wakeCheck;
-    // Made with the window, after the fields their handlers use.
-    std::unique_ptr<ConnectivityWatch> m_connectivity = watchConnectivity();
-    std::unique_ptr<SleepWatch> m_sleep = watchSleep();
+    // Last, so that it goes first: its last events still find everything they use.
+    std::unique_ptr<pop3::Ipopct> m_client;
 };
 
 } // namespace nuv

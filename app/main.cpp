@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "NuvVersion.h"
 #include "app/CommandLine.h"
+#include "app/DesktopServices.h"
 #include "app/DisplayStart.h"
 #include "app/EndOnSignal.h"
 #include "app/NoTrayNotice.h"
@@ -81,11 +82,13 @@ int main(int argc, char** argv)
     nuv::setApplicationTitle(QStringLiteral("No Messages"));
     nuv::loadWindowFonts();
     // Created hidden: until a tray command shows it, the program is only its tray icon.
-    nuv::TfrmPOP3 frmPOP3(std::make_unique<nuv::pop3::TPOP>(), settings.path);
+    nuv::WindowServices services = nuv::desktopServices(std::make_unique<nuv::pop3::TPOP>());
+    nuv::DesktopNotifier& desktop = *services.notifier;
+    nuv::TfrmPOP3 frmPOP3(std::move(services), settings.path);
     QObject::connect(&instance, &nuv::SingleInstance::showRequested, &frmPOP3, [&frmPOP3] {
         nuv::guarded([&frmPOP3] { frmPOP3.popTaskOptionsClick(&frmPOP3); });
     });
-    const nuv::NoTrayNotice noTrayNotice(frmPOP3, std::cerr);
+    const nuv::NoTrayNotice noTrayNotice(frmPOP3.trayIconHost(), desktop, std::cerr);
     if (endOnSignal.ended())
         return 0;
     return QApplication::exec();

@@ -1,9 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/POP3Main.h"
 
+#include "mail/CheckAtOnce.h"
+#include "mail/CheckFailures.h"
+#include "mail/HeldBoxes.h"
+#include "mail/NetworkGate.h"
+#include "notify/MailNotice.h"
 #include "platform/core/ApplicationTitle.h"
 #include "platform/core/Guard.h"
 #include "platform/dialogs/MessageBox.h"
+#include "settings/SettingsQueue.h"
 
 #include <QLocale>
 #include <QTime>
@@ -35,7 +41,7 @@ void TfrmPOP3::btnCheckClick(QObject* Sender)
 {
     const bool askedByUser = Sender != Timer1;
     if (edtPassword->text().isEmpty()) {
-        m_checkAtOnce.take();
+        m_checkAtOnce->take();
         const bool serverSet = !edtServerName->text().isEmpty();
         showBoxesOfCheck(askedByUser, [serverSet] {
             showErrorBox(QStringLiteral("Error"), loginErrorText(serverSet));
@@ -56,18 +62,18 @@ void TfrmPOP3::btnCheckClick(QObject* Sender)
     }
     if (state != pop3::StateDisconnected)
         return;
-    if (!m_settingsTrusted) {
-        m_checkAtOnce.take();
+    if (!m_settings->trusted()) {
+        m_checkAtOnce->take();
         POP3StatusBar->showMessage(QStringLiteral("Settings not trusted: check them, then Update"));
         return;
     }
 
-    if (m_checkAtOnce.take())
+    if (m_checkAtOnce->take())
         restartCheckTimer();
-    m_failures.checkStarted(askedByUser);
+    m_failures->checkStarted(askedByUser);
     lstHeaders->clear();
     resetLineHeight();
-    m_newMail.beginCheck();
+    m_mailNotice->begin();
     setWindowTitle(QStringLiteral("Checking eMail..."));
     UpdateTrayIcon("ICON4");
     // One error stops only the session in which it happened.
@@ -83,14 +89,14 @@ void TfrmPOP3::btnCheckClick(QObject* Sender)
 void TfrmPOP3::Timer1Timer(QObject* Sender)
 {
     // Offline a tick could only fail; it is held back until the network returns.
-    if (holdTickWhileOffline())
+    if (m_networkGate->holdTick())
         return;
     btnCheckClick(Sender);
 }
 
 void TfrmPOP3::checkAtOnce(QObject* Sender)
 {
-    m_checkAtOnce.request();
+    m_checkAtOnce->request();
     // Starts the check, or ends an idle session so that it can start.
     btnCheckClick(Sender);
 }
@@ -125,7 +131,7 @@ void TfrmPOP3::showBoxesOfCheck(bool askedByUser, std::function<void()> boxes)
     if (askedByUser)
         boxes();
     else
-        m_heldBoxes.showWhenNoDialog(std::move(boxes));
+        m_heldBoxes->showWhenNoDialog(std::move(boxes));
 }
 
 void TfrmPOP3::POP1StateChanged(QObject*, short State)
@@ -151,13 +157,13 @@ void TfrmPOP3::POP1StateChanged(QObject*, short State)
             showFailedCheck();
         } else {
             POP3StatusBar->showMessage(QStringLiteral("Disconnected"));
-            m_failures.checkSucceeded();
-            m_heldBoxes.drop();
+            m_failures->checkSucceeded();
+            m_heldBoxes->drop();
         }
         // From the event loop, once the client has finished with its own event.
-        if (m_checkAtOnce.pending())
+        if (m_checkAtOnce->pending())
             QTimer::singleShot(0, this, [this] {
-                if (m_checkAtOnce.pending())
+                if (m_checkAtOnce->pending())
                     guarded([this] { btnCheckClick(this); });
             });
         break;
@@ -174,7 +180,7 @@ void TfrmPOP3::showFailedCheck()
     tmrImage->setEnabled(false);
     imgAnimate->setPicture(imgIcon1->Picture());
     m_tray.setNeedsAttention(false);
-    POP3StatusBar->showMessage(m_failures.shortText());
+    POP3StatusBar->showMessage(m_failures->shortText());
     if (popTaskDisable->isChecked()) {
         setWindowTitle(QStringLiteral("Nuv Disabled"));
         UpdateTrayIcon("ICON3");
@@ -183,7 +189,7 @@ void TfrmPOP3::showFailedCheck()
     setApplicationTitle(QStringLiteral("eMail check failed"));
     setWindowTitle(applicationTitle());
     UpdateTrayIcon("ICONERROR");
-    setTip(TrayIconData, m_failures.tip(windowTitle()));
+    setTip(TrayIconData, m_failures->tip(windowTitle()));
     m_tray.notify(NIM_MODIFY, TrayIconData);
 }
 
@@ -215,10 +221,9 @@ void TfrmPOP3::POP1RefreshMessageCount(QObject*, qint32 Number)
 {
     MessagesLeft = Number;
     NextMessage = 1;
-    m_checkCount = Number;
     showMessageCount(Number);
     if (Number <= 0) {
-        tellDesktopOfCheck(Number);
+        m_mailNotice->withdraw();
         POP1->Quit();
         return;
     }
@@ -237,7 +242,7 @@ void TfrmPOP3::endOfMessage()
         requestNextMessage();
         return;
     }
-    tellDesktopOfCheck(m_checkCount);
+    m_mailNotice->finish();
     if (POP1->State() == pop3::StateConnected)
         POP1->Quit();
 }

@@ -3,6 +3,7 @@
 
 #include "mail/HeaderLine.h"
 #include "mail/LineHeight.h"
+#include "notify/MailNotice.h"
 
 namespace nuv {
 
@@ -20,8 +21,8 @@ void TfrmPOP3::POP1DocOutput(QObject*, pop3::DocOutput& DocOutput)
         lstHeaders->addItem(line);
         fitLineHeight(line);
         // The message asked for last is the one being transferred.
-        noteMessageForDesktop(static_cast<quint16>((NextMessage - 1) & 0xFFFF), DocOutput.Headers(),
-                              line);
+        m_mailNotice->line(POP1->UniqueId(static_cast<quint16>((NextMessage - 1) & 0xFFFF)),
+                           DocOutput.Headers(), line);
         break;
     }
     case pop3::DocStateData:

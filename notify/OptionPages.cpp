@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/POP3Main.h"
 
+#include "mail/HeldBoxes.h"
 #include "notify/PageColour.h"
 #include "notify/ReadableBlue.h"
 
@@ -45,7 +46,7 @@ void TfrmPOP3::btnBrowseClick(QObject*)
     OpenWaveFileDialog.setFileName(QString());
     OpenWaveFileDialog.setOptions(existingFilesOnly);
     OpenWaveFileDialog.setProgramsFilterIndex(0);
-    const auto open = m_heldBoxes.dialogOpen();
+    const auto open = m_heldBoxes->dialogOpen();
     if (OpenWaveFileDialog.Execute())
         edtWaveFileName->setText(OpenWaveFileDialog.FileName());
 }
@@ -59,7 +60,7 @@ void TfrmPOP3::btnBrowseOtherClick(QObject*)
     OpenWaveFileDialog.setFileName(QString());
     OpenWaveFileDialog.setOptions(existingFilesOnly);
     OpenWaveFileDialog.setProgramsFilterIndex(1);
-    const auto open = m_heldBoxes.dialogOpen();
+    const auto open = m_heldBoxes->dialogOpen();
     if (OpenWaveFileDialog.Execute()) {
         edtOther->setText(OpenWaveFileDialog.FileName());
         MailApplication = edtOther->text();

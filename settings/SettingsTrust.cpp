@@ -3,6 +3,7 @@
 
 #include "platform/dialogs/MessageBox.h"
 #include "platform/ini/FileTrust.h"
+#include "settings/SettingsQueue.h"
 
 namespace nuv {
 
@@ -12,7 +13,7 @@ namespace nuv {
 void TfrmPOP3::checkSettingsTrust()
 {
     const std::optional<QString> reason = whyOthersCanChange(m_settingsPath);
-    m_settingsTrusted = !reason;
+    m_settings->setTrusted(!reason);
     if (reason)
         showErrorBox(QStringLiteral("Error"),
                      *reason + QStringLiteral("\n\nNuv checks no mail and sends the saved password "

@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/POP3Main.h"
 
+#include "mail/HeldBoxes.h"
 #include "platform/core/FrameworkError.h"
 #include "platform/core/StrToInt.h"
 #include "platform/dialogs/InputBox.h"
 #include "platform/dialogs/MessageBox.h"
 #include "platform/ini/IniFile.h"
 #include "platform/protect/PasswordSealer.h"
+#include "settings/SettingsQueue.h"
 
 #include <QScopeGuard>
 
@@ -112,13 +114,12 @@ void TfrmPOP3::readPassword(const QString& value, QObject* Sender)
         return;
     }
     chkSavePassword->setChecked(true);
-    PasswordSealer sealer = PasswordSealer::forCurrentUser();
-    if (const std::optional<QString> password = sealer.unseal(value)) {
+    if (const std::optional<QString> password = m_passwords.unseal(value)) {
         edtPassword->setText(*password);
         return;
     }
     // A key file that others could reach is not used; the user is told why before the prompt.
-    if (const QString refusal = sealer.lastRefusal(); !refusal.isEmpty())
+    if (const QString refusal = m_passwords.lastRefusal(); !refusal.isEmpty())
         showErrorBox(QStringLiteral("Error"), refusal);
     // Sealed under a key this account does not have (another user or machine, a lost key, a
     // damaged value): asked for as if none were saved. The sealed text stays in the file
@@ -130,7 +131,7 @@ void TfrmPOP3::askForPassword(QObject* Sender)
 {
     QString answer;
     {
-        const auto open = m_heldBoxes.dialogOpen();
+        const auto open = m_heldBoxes->dialogOpen();
         answer = InputBox(QStringLiteral("POP3 password"),
                           QStringLiteral("Please enter your POP3 password (not blanked):"));
     }
@@ -173,7 +174,8 @@ void TfrmPOP3::UpdateUserInfo()
     write("Application", MailApplication);
     write("Server", edtServerName->text());
     write("User", edtUser->text());
-    write("Password", chkSavePassword->isChecked() ? sealPassword(edtPassword->text()) : notSaved);
+    write("Password",
+          chkSavePassword->isChecked() ? m_passwords.seal(edtPassword->text()) : notSaved);
     if (!chkPlaySound->isChecked())
         write("Sound", QStringLiteral("None"));
     else if (radBeep->isChecked())
@@ -187,12 +189,12 @@ void TfrmPOP3::UpdateUserInfo()
     write("Priority", boolText(chkPriority->isChecked()));
     IniFile->CommitWrites();
     // Saved owner-only, the settings are this user's own again.
-    m_settingsTrusted = true;
+    m_settings->setTrusted(true);
 }
 
 void TfrmPOP3::btnUpdateClick(QObject* Sender)
 {
-    inSettingsTurn([this, Sender] {
+    m_settings->inTurn([this, Sender] {
         UpdateUserInfo();
         m_disabledCause.readStarts();
         ReadUserInfo(Sender);

@@ -5,6 +5,7 @@
 // window's first check goes to a port where nothing listens and ends at once.
 //
 //   nuv_bench_settings [SIZE_MB [RUNS]]   (defaults 50 and 5)
+#include "app/DesktopServices.h"
 #include "app/POP3Main.h"
 #include "bench/support/PeakMemory.h"
 #include "platform/core/ApplicationTitle.h"
@@ -59,7 +60,7 @@ int main(int argc, char** argv)
     writePaddedSettings(path, megabytes);
     nuv::setApplicationTitle(QStringLiteral("No Messages"));
     nuv::setErrorBoxRecorder([](const QString&, const QString&) {});
-    nuv::TfrmPOP3 window(std::make_unique<nuv::pop3::TPOP>(), path);
+    nuv::TfrmPOP3 window(nuv::desktopServices(std::make_unique<nuv::pop3::TPOP>()), path);
 
     QList<double> saves;
     QList<double> updates;

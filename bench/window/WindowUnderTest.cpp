@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "bench/window/WindowUnderTest.h"
 
+#include "app/DesktopServices.h"
+
 #include "platform/core/ApplicationTitle.h"
 #include "platform/dialogs/MessageBox.h"
 #include "platform/pop3/TPOP.h"
@@ -57,7 +59,7 @@ bool WindowUnderTest::runFirstCheck(int timeoutMs, const std::function<void()>& 
         },
         Qt::QueuedConnection);
     QTimer::singleShot(timeoutMs, &loop, [&] { loop.exit(1); });
-    m_window = std::make_unique<TfrmPOP3>(std::move(client), m_settingsPath);
+    m_window = std::make_unique<TfrmPOP3>(desktopServices(std::move(client)), m_settingsPath);
     if (windowCreated)
         windowCreated();
     return loop.exec() == 0;

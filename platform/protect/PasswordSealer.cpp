@@ -75,10 +75,15 @@ PasswordSealer::PasswordSealer(std::vector<std::unique_ptr<KeyStore>> stores)
 
 PasswordSealer PasswordSealer::forCurrentUser()
 {
+    return PasswordSealer(currentUserKeyStores());
+}
+
+std::vector<std::unique_ptr<KeyStore>> currentUserKeyStores()
+{
     std::vector<std::unique_ptr<KeyStore>> stores;
     stores.push_back(std::make_unique<SecretServiceKeyStore>());
     stores.push_back(std::make_unique<KeyFileStore>(KeyFileStore::userDirectory()));
-    return PasswordSealer(std::move(stores));
+    return stores;
 }
 
 QString PasswordSealer::lastRefusal() const

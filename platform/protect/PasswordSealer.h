@@ -54,6 +54,9 @@ private:
 
 bool isSealedText(const QString& text);
 
+// The keyring through the Secret Service, then the key file in the user's data directory.
+std::vector<std::unique_ptr<KeyStore>> currentUserKeyStores();
+
 // PasswordSealer::forCurrentUser(), one use each.
 QString sealPassword(const QString& password);
 std::optional<QString> unsealPassword(const QString& text);

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "ScriptedPop3.h"
+#include "WindowHarness.h"
 #include "app/POP3Main.h"
 #include "platform/core/ApplicationTitle.h"
 #include "platform/dialogs/MessageBox.h"
@@ -26,7 +27,7 @@ int main(int argc, char** argv)
     nuv::setErrorBoxRecorder([](const QString& title, const QString& text) {
         std::fprintf(stderr, "%s|%s\n", qPrintable(title), qPrintable(text));
     });
-    nuv::TfrmPOP3 window(std::make_unique<nuv::test::ScriptedPop3>(),
+    nuv::TfrmPOP3 window(nuv::test::testServices(std::make_unique<nuv::test::ScriptedPop3>()),
                          QString::fromLocal8Bit(argv[1]));
     int generation = window.edtServerName->text().section(u'-', 1).toInt();
     for (;;) {

@@ -49,10 +49,15 @@ QByteArray WindowHarness::readSettings() const
 
 TfrmPOP3& WindowHarness::start()
 {
-    m_window = std::make_unique<TfrmPOP3>(std::move(m_ownedPop), settingsPath());
-    auto desktop = std::make_unique<RecordingNotifier>();
-    m_desktop = desktop.get();
-    m_window->setDesktopNotifier(std::move(desktop));
+    WindowServices services = testServices(std::move(m_ownedPop));
+    m_desktop = static_cast<RecordingNotifier*>(services.notifier.get());
+    if (notifier) {
+        services.notifier = std::move(notifier);
+        m_desktop = nullptr;
+    }
+    m_network = static_cast<FakeNetworkState*>(services.network.get());
+    services.wakeCheckDelay = wakeCheckDelay;
+    m_window = std::make_unique<TfrmPOP3>(std::move(services), settingsPath());
     return *m_window;
 }
 
@@ -61,6 +66,16 @@ TfrmPOP3& WindowHarness::startRecording(const QByteArray& settings)
     writeSettings(settings);
     m_pop->autoRun = false;
     return start();
+}
+
+WindowServices testServices(std::unique_ptr<pop3::Ipopct> client)
+{
+    WindowServices services;
+    services.client = std::move(client);
+    services.notifier = std::make_unique<RecordingNotifier>();
+    services.network = std::make_unique<FakeNetworkState>();
+    services.keyStores = currentUserKeyStores();
+    return services;
 }
 
 bool showsIcon(const QIcon& icon, const char* name)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "FakeNetworkState.h"
 #include "QtPrinters.h"
 #include "RecordingNotifier.h"
 #include "ScriptedPop3.h"
@@ -9,14 +10,15 @@
 #include <QIcon>
 #include <QStringList>
 #include <QTemporaryDir>
+#include <chrono>
 #include <deque>
 #include <memory>
 #include <optional>
 
 namespace nuv::test {
 
-// A main window on a scripted client, a settings file of its own and a desktop that records
-// its notifications (put in place before the first check ends). Message boxes are
+// A main window on a scripted client, a settings file of its own, a desktop that records
+// its notifications and a network the test takes down and brings back. Message boxes are
 // recorded as "title|text" and the password prompt takes the queued answers (Cancel when
 // none is left), so nothing modal is ever shown.
 class WindowHarness
@@ -40,8 +42,12 @@ public:
     void destroy() { m_window.reset(); }
 
     ScriptedPop3& pop() { return *m_pop; }
-    // What the window told the desktop, from start() on.
+    // What the window told the desktop, unless notifier was set.
     RecordingNotifier& desktop() { return *m_desktop; }
+    FakeNetworkState& network() { return *m_network; }
+    // In place of the recording desktop, when set before start().
+    std::unique_ptr<DesktopNotifier> notifier;
+    std::chrono::milliseconds wakeCheckDelay = std::chrono::seconds(5);
     QStringList boxes;
     QStringList prompts;
     std::deque<std::optional<QString>> passwordAnswers;
@@ -51,8 +57,13 @@ private:
     std::unique_ptr<ScriptedPop3> m_ownedPop;
     ScriptedPop3* m_pop;
     RecordingNotifier* m_desktop = nullptr;
+    FakeNetworkState* m_network = nullptr;
     std::unique_ptr<TfrmPOP3> m_window;
 };
+
+// Services for a window on client: a recording desktop, a network that stays up, the user's
+// real key stores.
+WindowServices testServices(std::unique_ptr<pop3::Ipopct> client);
 
 // Whether an icon shows the picture of the named icon resource.
 bool showsIcon(const QIcon& icon, const char* name);

@@ -2,6 +2,7 @@
 #include "Pop3FixtureServer.h"
 #include "QtPrinters.h"
 #include "TestCertificate.h"
+#include "WindowHarness.h"
 #include "app/POP3Main.h"
 #include "mail/CheckFailures.h"
 #include "platform/core/ApplicationTitle.h"
@@ -81,7 +82,7 @@ protected:
         auto client = std::make_unique<pop3::TPOP>();
         client->setCertificateStore(pop3::PinnedCertificates(m_dir.filePath(u"certificates"_s)));
         m_client = client.get();
-        m_window = std::make_unique<TfrmPOP3>(std::move(client), ini.fileName());
+        m_window = std::make_unique<TfrmPOP3>(testServices(std::move(client)), ini.fileName());
         waitForTheEndOfTheCheck();
         return *m_window;
     }

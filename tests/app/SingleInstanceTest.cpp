@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "platform/instance/SingleInstance.h"
 #include "QtPrinters.h"
 #include "platform/instance/InstanceDirectory.h"
-#include "platform/instance/SingleInstance.h"
 
 #include <QCoreApplication>
 #include <QDir>

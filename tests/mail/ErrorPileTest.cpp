@@ -2,10 +2,10 @@
 // Errors do not pile up: a log-in refused at every check while its boxes are open adds no
 // box, while a different error still opens its own; once the user has answered a failure's
 // boxes, timed checks that fail the same way stay quiet until something changes.
+#include "ModalAnswer.h"
 #include "WindowHarness.h"
 #include "platform/dialogs/MessageBox.h"
 #include "platform/pop3/Pop3Errors.h"
-#include "tests/layout/ModalAnswer.h"
 
 #include <QApplication>
 #include <QMessageBox>

@@ -2,9 +2,9 @@
 // While the password prompt is open the main window takes no clicks or keys, so a second
 // Update click cannot open a second prompt; timer ticks, tray clicks and the client's
 // events still run.
+#include "ModalAnswer.h"
 #include "WindowHarness.h"
 #include "platform/dialogs/InputBox.h"
-#include "tests/layout/ModalAnswer.h"
 
 #include <QInputDialog>
 #include <QTest>

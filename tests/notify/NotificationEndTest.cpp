@@ -59,8 +59,8 @@ TEST_F(NotificationEnd, CloseTakesTheNotificationAway)
     harness.writeSettings("[POP3Client]\nFrequency=5\nServer=mail.test\nUser=ann\n"
                           "Password=secret\nSound=None\n");
     harness.pop().mailbox = {{{{u"Subject"_s, u"waiting"_s}}}};
+    harness.notifier = std::make_unique<DesktopNotification>(sender(), bus.connection());
     TfrmPOP3& window = harness.start();
-    window.setDesktopNotifier(std::make_unique<DesktopNotification>(sender(), bus.connection()));
     drainEvents();
     ASSERT_TRUE(service.waitForCalls(u"Notify"_s, 1));
     const int id = service.calls(u"Notify"_s).first().value("id").toInt();

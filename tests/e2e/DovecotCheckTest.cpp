@@ -2,6 +2,7 @@
 #include "NotificationTestBus.h"
 #include "QtPrinters.h"
 #include "TurnUntil.h"
+#include "app/DesktopServices.h"
 #include "app/POP3Main.h"
 #include "platform/core/ApplicationTitle.h"
 #include "platform/desktop/DesktopNotification.h"
@@ -25,6 +26,19 @@ using namespace nuv;
 using namespace Qt::Literals::StringLiterals;
 
 namespace {
+
+// The session's notification service, until a test puts the one of its own bus in its place.
+class BusNotifier : public DesktopNotifier
+{
+    Q_OBJECT
+
+public:
+    void show(const QString& summary, const QString& body) override { bus->show(summary, body); }
+    void withdraw() override { bus->withdraw(); }
+
+    std::unique_ptr<DesktopNotifier> bus = std::make_unique<DesktopNotification>(
+        DesktopNotification::Sender{u"Nuv"_s, u"nuv"_s, u"nuv"_s, QImage()});
+};
 
 // A mailbox of its own on the test script's Dovecot and the main window on the real client.
 class DovecotCheck : public ::testing::Test
@@ -78,7 +92,11 @@ protected:
         client->trustCertificatesForTesting(
             QSslCertificate::fromPath(qEnvironmentVariable("NUV_TEST_DOVECOT_CA")));
         m_client = client.get();
-        m_window = std::make_unique<TfrmPOP3>(std::move(client), ini.fileName());
+        WindowServices services = desktopServices(std::move(client));
+        auto notifier = std::make_unique<BusNotifier>();
+        m_notifier = notifier.get();
+        services.notifier = std::move(notifier);
+        m_window = std::make_unique<TfrmPOP3>(std::move(services), ini.fileName());
         waitForTheEndOfTheCheck();
         return *m_window;
     }
@@ -112,6 +130,7 @@ protected:
 
     QStringList boxes;
     pop3::TPOP* m_client = nullptr;
+    BusNotifier* m_notifier = nullptr;
     std::unique_ptr<TfrmPOP3> m_window;
 
 private:
@@ -182,8 +201,8 @@ TEST_F(DovecotCheck, ANewMessageGivesOneDesktopNotificationOnTheBus)
     addMessage(1, "Subject: first\r\n\r\nbody\r\n");
     addMessage(2, "Subject: second\r\n\r\nbody\r\n");
     TfrmPOP3& window = start(u"right-pw"_s);
-    window.setDesktopNotifier(std::make_unique<DesktopNotification>(
-        DesktopNotification::Sender{u"Nuv"_s, u"nuv"_s, u"nuv"_s, QImage()}, bus.connection()));
+    m_notifier->bus = std::make_unique<DesktopNotification>(
+        DesktopNotification::Sender{u"Nuv"_s, u"nuv"_s, u"nuv"_s, QImage()}, bus.connection());
 
     // Nothing new since the first check: nothing to tell.
     window.btnCheckClick(&window);
@@ -201,3 +220,5 @@ TEST_F(DovecotCheck, ANewMessageGivesOneDesktopNotificationOnTheBus)
               u"&lt;b&gt;third&lt;/b&gt; &amp; more - Cy &lt;cy@test&gt;"_s);
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
 }
+
+#include "DovecotCheckTest.moc"

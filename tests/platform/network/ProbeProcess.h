@@ -7,8 +7,8 @@
 #include <QString>
 #include <QTemporaryDir>
 
-// The main window's probe program (OfflineProbe.cpp) run on a given system bus, with what it
-// has said.
+// The network state's probe program (OfflineProbe.cpp) run on a given system bus, with what
+// it has said.
 class ProbeProcess
 {
 public:
@@ -17,22 +17,15 @@ public:
     ProbeProcess& operator=(const ProbeProcess&) = delete;
     ~ProbeProcess();
 
-    struct Counts
-    {
-        int checks = -1;
-        int boxes = -1;
-    };
-
-    // Starts it with DBUS_SYSTEM_BUS_ADDRESS set to systemBus and waits until the window's
-    // start-up check is over; false when it does not get there.
+    // Starts it with DBUS_SYSTEM_BUS_ADDRESS set to systemBus and waits until it is ready;
+    // false when it does not get there.
     bool start(const QString& systemBus);
     // Whether it reported the network as up when it was ready.
     bool startedOnline() const { return m_lines.value(0) == "ready online"; }
-    // Sends a command ("tick", "check", "report") and waits for its answer; checks and boxes
-    // stay -1 when none comes.
-    Counts command(const QByteArray& command);
     // Waits until it has printed line (after those already seen when asked).
     bool waitForLine(const QByteArray& line);
+    // What it has printed since it was ready.
+    QList<QByteArray> linesSinceReady() const { return m_lines.mid(1); }
     // What it wrote on stderr, once it has ended.
     QByteArray finish();
 

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Header lines whose characters come from a taller face than the list's own (emoji, CJK) do
 // not reach into each other: every line is as high as the tallest needs, until the next check.
+#include "mail/LineHeight.h"
 #include "WindowHarness.h"
 #include "app/WindowFonts.h"
-#include "mail/LineHeight.h"
 
 #include <QFontInfo>
 #include <QRawFont>

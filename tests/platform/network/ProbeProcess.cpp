@@ -2,8 +2,6 @@
 #include "ProbeProcess.h"
 #include "TurnUntil.h"
 
-#include "MockSystemBus.h"
-
 ProbeProcess::~ProbeProcess()
 {
     finish();
@@ -23,25 +21,11 @@ bool ProbeProcess::start(const QString& systemBus)
         while (m_process.canReadLine())
             m_lines << m_process.readLine().trimmed();
     });
-    m_process.start(QStringLiteral(NUV_OFFLINE_PROBE), QStringList());
+    m_process.start(QStringLiteral(NUV_NETWORK_STATE_PROBE), QStringList());
     if (!waitForLines(1) || !m_lines.first().startsWith("ready "))
         return false;
     m_seen = 1;
     return true;
-}
-
-ProbeProcess::Counts ProbeProcess::command(const QByteArray& command)
-{
-    m_process.write(command + '\n');
-    for (;; ++m_seen) {
-        if (!waitForLines(m_seen + 1))
-            return {};
-        const QList<QByteArray> words = m_lines.at(m_seen).split(' ');
-        if (words.size() == 3 && words.at(0) == "done") {
-            ++m_seen;
-            return {words.at(1).mid(7).toInt(), words.at(2).mid(6).toInt()};
-        }
-    }
 }
 
 bool ProbeProcess::waitForLine(const QByteArray& line)

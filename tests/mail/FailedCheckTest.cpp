@@ -149,7 +149,7 @@ protected:
         auto pop = std::make_unique<pop3::TPOP>();
         pop->setTimeBounds({2000, 400, 300});
         client = pop.get();
-        window = std::make_unique<TfrmPOP3>(std::move(pop), ini.fileName());
+        window = std::make_unique<TfrmPOP3>(testServices(std::move(pop)), ini.fileName());
         QElapsedTimer clock;
         clock.start();
         while (clock.elapsed() < 10000 && (client->State() != pop3::StateDisconnected ||

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "WindowHarness.h"
 #include "app/NoTrayNotice.h"
+#include "WindowHarness.h"
 
 #include <QElapsedTimer>
 #include <QTest>
@@ -30,7 +30,7 @@ TEST(NoTrayNotice, WithoutATraySaysSoOnceOnStandardErrorAndInOneNotification)
     TfrmPOP3& window = harness.startRecording(configured);
     ASSERT_FALSE(window.trayIconHost().isInTray());
     std::ostringstream errors;
-    const NoTrayNotice notice(window, errors, 300ms);
+    const NoTrayNotice notice(window.trayIconHost(), harness.desktop(), errors, 300ms);
 
     QTest::qWait(100);
     EXPECT_EQ(errors.str(), "") << "said before the delay";

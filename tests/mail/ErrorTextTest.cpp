@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "mail/CheckFailures.h"
 #include "mail/ErrorText.h"
+#include "mail/CheckFailures.h"
 #include "platform/pop3/Pop3Errors.h"
 
 #include "QtPrinters.h"
