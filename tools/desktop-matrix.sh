@@ -291,9 +291,18 @@ row_xfce() {
 row_openbox() {
     xvfb_start || { no icon "Xvfb did not start"; return; }
     openbox_start || { no icon "openbox did not start"; return; }
-    background trayer as_desktop env DISPLAY="$DISPLAY" trayer --edge top --align right \
-        --widthtype pixel --width 160 --height 32 --SetDockType true --transparent false --tint 0xffffff
-    poll 20 tray_geometry panel || { no icon "trayer did not start"; return; }
+    # Now and then trayer ends at once, before it maps its panel: it is started again.
+    local starts
+    for starts in 1 2 3; do
+        background trayer as_desktop env DISPLAY="$DISPLAY" trayer --edge top --align right \
+            --widthtype pixel --width 160 --height 32 --SetDockType true --transparent false \
+            --tint 0xffffff
+        poll 20 tray_geometry panel && break
+        if [ "$starts" -eq 3 ] || kill -0 "${session_pids[-1]}" 2>/dev/null; then
+            no icon "trayer did not start: $(tail -n 3 "$work/trayer.log" | tr '\n' ' ')"
+            return
+        fi
+    done
     cell[attention]="n/a (XEmbed has no attention state)"
     cell[quiet-blink]="n/a (XEmbed)"
     watch_notifications

@@ -5,9 +5,8 @@
 # of its log and ends the run.
 #   . scripts/lib/stages.sh
 #   stage NAME COMMAND...              runs COMMAND now
-#   stage_background [--first] NAME COMMAND...
-#                                      starts COMMAND (a function too) in a process group of
-#                                      its own, niced unless --first: the run's longest path
+#   stage_background NAME COMMAND...   starts COMMAND (a function too), niced, in a process
+#                                      group of its own
 #   stage_wait NAME                    waits for it and reports it as a stage
 #   stop_background                    ends every background stage still running
 : "${NUV_TEST_LOGS:?set NUV_TEST_LOGS to the folder for the logs of the stages}"
@@ -37,12 +36,7 @@ stage() {
 }
 
 stage_background() {
-    local niceness=10 name
-    if [ "$1" = --first ]; then
-        niceness=0
-        shift
-    fi
-    name=$1
+    local name=$1
     shift
     rm -f "$NUV_TEST_LOGS/$name.status"
     # Job control gives the stage a process group of its own, which stop_background ends
@@ -51,7 +45,7 @@ stage_background() {
     (
         start=$SECONDS status=0
         # Behind the stages in the foreground, whose answers come first.
-        renice -n "$niceness" -p "$BASHPID" >/dev/null
+        renice -n 10 -p "$BASHPID" >/dev/null
         "$@" >"$NUV_TEST_LOGS/$name.log" 2>&1 </dev/null || status=$?
         echo "$status $((SECONDS - start))" >"$NUV_TEST_LOGS/$name.status"
     ) &
