@@ -14,15 +14,10 @@ session_pids=()
 session_here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 session_repo=$(cd "$session_here/../.." && pwd)
 
-# poll SECONDS COMMAND...: runs COMMAND until it succeeds, for at most SECONDS.
-poll() {
-    local deadline=$((SECONDS + $1))
-    shift
-    until "$@"; do
-        [ "$SECONDS" -lt "$deadline" ] || return 1
-        sleep 0.2
-    done
-}
+# poll, the bounded wait, is the desktop helpers' own (which the matrix sources after this
+# file, so theirs was the one that ran).
+# shellcheck source-path=SCRIPTDIR source=../../tests/support/tray/desktop.sh
+. "$session_repo/tests/support/tray/desktop.sh"
 
 # as_desktop COMMAND...: becomes COMMAND run as the desktop's user; for background, which
 # runs it in a process of its own, so that the process it records is COMMAND itself.
