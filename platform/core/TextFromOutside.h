@@ -20,4 +20,10 @@ constexpr bool isBidiEmbeddingOrIsolate(char32_t c)
     return (c >= 0x202a && c <= 0x202e) || (c >= 0x2066 && c <= 0x2069);
 }
 
+// The marks ALM, LRM and RLM: they reorder only what stands next to them.
+constexpr bool isBidiMark(char32_t c)
+{
+    return c == 0x061c || c == 0x200e || c == 0x200f;
+}
+
 } // namespace nuv
