@@ -477,7 +477,7 @@ void Pop3Session::blockData(const Pop3Command& command, QByteArray data)
         // A body where only headers were asked for, and the rest of a cut message, are read
         // to their end and dropped.
         if (fetch->headersOnly || !fetch->cut.isEmpty())
-            dropped(*fetch);
+            checkHeadersOnlyBound(*fetch);
         else
             bodyData(*fetch, std::move(data));
     }
@@ -613,7 +613,7 @@ AnswerConsumer::Read Pop3Session::headerLine(const QByteArray& line)
         // No empty line before the body: this line is the body's first.
         headersDone(*fetch);
         if (fetch->headersOnly)
-            dropped(*fetch);
+            checkHeadersOnlyBound(*fetch);
         else
             bodyData(*fetch, line + "\r\n");
         return {Read::Mode::Data};
@@ -645,7 +645,7 @@ void Pop3Session::emitHeaders(const Fetch& fetch)
         m_events.sessionError(ErrorMessageCut, {fetch.cut}, ErrorCause::General);
 }
 
-void Pop3Session::dropped(const Fetch& fetch)
+void Pop3Session::checkHeadersOnlyBound(const Fetch& fetch)
 {
     const qint64 bound = 2 * qint64(m_sizeBounds.headerBlock.maxBlockSize);
     if (fetch.headersOnly && fetch.bytes > bound)

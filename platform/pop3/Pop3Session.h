@@ -190,8 +190,8 @@ private:
     void cutHeaders(Fetch& fetch, const QString& reason);
     void emitHeaders(const Fetch& fetch);
     void bodyData(Fetch& fetch, QByteArray data);
-    // Bytes of a headers-only answer past its headers, or of a cut one past the cut.
-    void dropped(const Fetch& fetch);
+    // After bytes that are dropped: a headers-only answer past its bound is a fault.
+    void checkHeadersOnlyBound(const Fetch& fetch);
     void fetchEnded();
     // The fetch whose answer is being read, or null.
     Fetch* reading();
