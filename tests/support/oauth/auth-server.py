@@ -11,7 +11,8 @@ token), POST /introspect (Dovecot's oauth2 passdb: active and username), POST /r
 Client ids beginning "nuv-test" are registered; any other is refused (invalid_client).
 For the tests: POST /test/config (user, expires_in), /test/refuse (user: the access tokens
 issued to that user are refused from now on), /test/revoke (user: the refresh and access
-tokens of that user are revoked), GET /test/log?user= (what happened, as a JSON list).
+tokens of that user are revoked), GET /test/log?user= (what happened, as a JSON list),
+GET /test/tokens?user= (every token issued to that user, so that a test can look for them).
 """
 import base64
 import hashlib
@@ -77,6 +78,11 @@ class Handler(BaseHTTPRequestHandler):
         elif url.path == "/test/log":
             with lock:
                 self.reply(200, log.get(query.get("user", ""), []))
+        elif url.path == "/test/tokens":
+            with lock:
+                user = query.get("user", "")
+                self.reply(200, [token for table in (access, refresh)
+                                 for token, entry in table.items() if entry["user"] == user])
         else:
             self.reply(404, {"error": "not_found"})
 
