@@ -35,8 +35,7 @@ TfrmPOP3::TfrmPOP3(WindowServices services, const QString& settingsPath)
       m_certificatePrompt(std::make_unique<CertificatePrompt>(*m_heldBoxes)),
       m_mailNotice(std::make_unique<MailNotice>(*m_services.notifier)),
       m_networkGate(std::make_unique<NetworkGate>(*m_services.network, m_services.wakeCheckDelay)),
-      m_tokens(std::make_unique<TokenKeeper>()),
-      m_client(std::move(m_services.client))
+      m_tokens(std::make_unique<TokenKeeper>()), m_client(std::move(m_services.client))
 {
     setupUi(this);
     setFixedSize(420, 295);

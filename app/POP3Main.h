@@ -200,7 +200,7 @@ private:
     std::unique_ptr<NetworkGate> m_networkGate;
     // An account that signs in by browser: its keys, its tokens, the sign-in under way.
     OAuthKeys m_oauthKeys;
-    bool m_signInStored = false;  // the file names SignIn or holds a refresh token
+    bool m_signInStored = false; // the file names SignIn or holds a refresh token
     std::unique_ptr<TokenKeeper> m_tokens;
     std::unique_ptr<BrowserSignIn> m_signIn;
     // Shows that the connection is still being made when the server is slow to answer.

@@ -6,10 +6,10 @@
 #include "mail/HeldBoxes.h"
 #include "mail/NetworkGate.h"
 #include "notify/MailNotice.h"
-#include "platform/oauth/TokenKeeper.h"
 #include "platform/core/ApplicationTitle.h"
 #include "platform/core/Guard.h"
 #include "platform/dialogs/MessageBox.h"
+#include "platform/oauth/TokenKeeper.h"
 #include "settings/SettingsQueue.h"
 
 #include <QLocale>

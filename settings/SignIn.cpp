@@ -47,8 +47,8 @@ void TfrmPOP3::readOAuthKeys()
     m_signInStored = m_signInStored || !stored.isEmpty();
     QString refreshToken;
     if (!stored.isEmpty())
-        refreshToken = isSealedText(stored) ? m_passwords.unseal(stored).value_or(QString())
-                                            : stored;
+        refreshToken =
+            isSealedText(stored) ? m_passwords.unseal(stored).value_or(QString()) : stored;
     m_tokens->setAccount(endpointsFor(serverHost(edtServerName->text()), m_oauthKeys),
                          edtServerName->text(), edtUser->text(), refreshToken);
     showSignInState();
@@ -102,8 +102,9 @@ bool TfrmPOP3::signInReady(QObject* Sender)
         startBrowserSignIn(Sender);
         return false;
     }
-    showBoxesOfCheck(Sender != Timer1,
-                     [serverSet] { showErrorBox(QStringLiteral("Error"), signInNeededText(serverSet)); });
+    showBoxesOfCheck(Sender != Timer1, [serverSet] {
+        showErrorBox(QStringLiteral("Error"), signInNeededText(serverSet));
+    });
     forceDisabledState(Sender);
     if (!serverSet)
         showOnPage(tabServerInfo);

@@ -57,8 +57,7 @@ bool BrowserSignIn::start()
         [this](QAbstractOAuth::Stage stage, QMultiMap<QString, QVariant>* parameters) {
             if (stage == QAbstractOAuth::Stage::RequestingAuthorization) {
                 parameters->insert(QStringLiteral("code_challenge"), pkceChallenge(m_verifier));
-                parameters->insert(QStringLiteral("code_challenge_method"),
-                                   QStringLiteral("S256"));
+                parameters->insert(QStringLiteral("code_challenge_method"), QStringLiteral("S256"));
                 if (!m_user.isEmpty())
                     parameters->insert(QStringLiteral("login_hint"), m_user);
             } else if (stage == QAbstractOAuth::Stage::RequestingAccessToken) {

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/oauth/OAuthEndpoints.h"
 
-
 #include <QHostAddress>
 
 // The client ids (and Google's secret for installed programs) a packager builds in.
@@ -32,8 +31,8 @@ struct KnownProvider
 constexpr KnownProvider knownProviders[] = {
     {"outlook.office365.com", "https://login.microsoftonline.com/common/oauth2/v2.0/authorize",
      "https://login.microsoftonline.com/common/oauth2/v2.0/token",
-     "https://outlook.office.com/POP.AccessAsUser.All offline_access", NUV_OAUTH_MICROSOFT_CLIENT_ID,
-     ""},
+     "https://outlook.office.com/POP.AccessAsUser.All offline_access",
+     NUV_OAUTH_MICROSOFT_CLIENT_ID, ""},
     {"pop.gmail.com", "https://accounts.google.com/o/oauth2/v2/auth",
      "https://oauth2.googleapis.com/token", "https://mail.google.com/", NUV_OAUTH_GOOGLE_CLIENT_ID,
      NUV_OAUTH_GOOGLE_CLIENT_SECRET},
@@ -60,11 +59,10 @@ std::optional<OAuthEndpoints> knownProvider(const QString& serverHost)
     for (const KnownProvider& known : knownProviders) {
         if (serverHost.compare(QLatin1String(known.host), Qt::CaseInsensitive) != 0)
             continue;
-        return OAuthEndpoints{QString::fromUtf8(known.clientId),
-                              QString::fromUtf8(known.clientSecret),
-                              QUrl(QString::fromLatin1(known.authorize)),
-                              QUrl(QString::fromLatin1(known.token)),
-                              QString::fromLatin1(known.scope)};
+        return OAuthEndpoints{
+            QString::fromUtf8(known.clientId), QString::fromUtf8(known.clientSecret),
+            QUrl(QString::fromLatin1(known.authorize)), QUrl(QString::fromLatin1(known.token)),
+            QString::fromLatin1(known.scope)};
     }
     return std::nullopt;
 }

@@ -83,12 +83,14 @@ bool TokenKeeper::accessTokenValid() const
            QDateTime::currentDateTimeUtc().secsTo(m_tokens.expiry) > expiryMarginSecs;
 }
 
-void TokenKeeper::requestAccessToken(bool fresh,
-                                     std::function<void(pop3::AccessTokenAnswer)> done)
+void TokenKeeper::requestAccessToken(bool fresh, std::function<void(pop3::AccessTokenAnswer)> done)
 {
     if (!fresh && accessTokenValid()) {
         QMetaObject::invokeMethod(
-            this, [done = std::move(done), token = m_tokens.accessToken] { done({token, pop3::ErrorCause::General, {}}); },
+            this,
+            [done = std::move(done), token = m_tokens.accessToken] {
+                done({token, pop3::ErrorCause::General, {}});
+            },
             Qt::QueuedConnection);
         return;
     }
@@ -97,7 +99,8 @@ void TokenKeeper::requestAccessToken(bool fresh,
         QMetaObject::invokeMethod(
             this,
             [this] {
-                answerWaiting({QString(), pop3::ErrorCause::SignInNeeded,
+                answerWaiting({QString(),
+                               pop3::ErrorCause::SignInNeeded,
                                {QStringLiteral("No sign-in is kept for this account")}});
             },
             Qt::QueuedConnection);
@@ -147,7 +150,8 @@ void TokenKeeper::refreshed(const OAuthTokens& tokens)
 {
     m_refreshing->deleteLater();
     m_refreshing = nullptr;
-    const bool rotated = !tokens.refreshToken.isEmpty() && tokens.refreshToken != m_tokens.refreshToken;
+    const bool rotated =
+        !tokens.refreshToken.isEmpty() && tokens.refreshToken != m_tokens.refreshToken;
     m_tokens.accessToken = tokens.accessToken;
     m_tokens.expiry = tokens.expiry;
     if (rotated)

@@ -34,8 +34,7 @@ public:
     bool signedInFor(const QString& server, const QString& user) const;
     QString refreshToken() const { return m_tokens.refreshToken; }
 
-    void requestAccessToken(bool fresh,
-                            std::function<void(pop3::AccessTokenAnswer)> done) override;
+    void requestAccessToken(bool fresh, std::function<void(pop3::AccessTokenAnswer)> done) override;
 
 Q_SIGNALS:
     // A new refresh token to keep, or none (empty) when the sign-in has ended.

@@ -9,6 +9,9 @@ namespace nuv {
 
 namespace {
 
+// More of an error answer than this is not the provider's reason.
+constexpr qint64 maxErrorBody = qint64{64} * 1024;
+
 pop3::ErrorCause causeOf(const QString& error)
 {
     // RFC 6749 5.2: a grant the provider no longer honours, or a client it does not know.
@@ -24,7 +27,7 @@ pop3::ErrorCause causeOf(const QString& error)
 std::optional<TokenRefusal> tokenRefusal(QNetworkReply& reply)
 {
     const int status = reply.attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QJsonObject body = QJsonDocument::fromJson(reply.peek(64 * 1024)).object();
+    const QJsonObject body = QJsonDocument::fromJson(reply.peek(maxErrorBody)).object();
     const QString error = body.value(QLatin1String("error")).toString();
     if (reply.error() == QNetworkReply::NoError && error.isEmpty() &&
         body.contains(QLatin1String("access_token")))

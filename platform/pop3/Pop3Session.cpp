@@ -157,13 +157,13 @@ void Pop3Session::askForToken(bool fresh)
 {
     const quint64 request = ++m_tokenRequest;
     m_tokens->requestAccessToken(
-        fresh, [session = QPointer<Pop3Session>(this), request](AccessTokenAnswer answer) {
+        fresh, [session = QPointer<Pop3Session>(this), request](const AccessTokenAnswer& answer) {
             if (session && session->m_tokenRequest == request)
-                session->tokenAnswered(std::move(answer));
+                session->tokenAnswered(answer);
         });
 }
 
-void Pop3Session::tokenAnswered(AccessTokenAnswer answer)
+void Pop3Session::tokenAnswered(const AccessTokenAnswer& answer)
 {
     if (m_phase != Phase::LoggingIn)
         return;

@@ -185,7 +185,7 @@ private:
     void sessionReady();
     bool plainTextAllowed() const;
     void askForToken(bool fresh);
-    void tokenAnswered(AccessTokenAnswer answer);
+    void tokenAnswered(const AccessTokenAnswer& answer);
     Read saslAnswer(const QByteArray& line);
     void startListing();
     void listingAnswered();

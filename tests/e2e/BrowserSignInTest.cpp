@@ -61,13 +61,13 @@ void keepMessage(QtMsgType, const QMessageLogContext&, const QString& message)
 struct SignInCase
 {
     const char* name;
-    const char* client;      // OAuthClient
-    const char* browser;     // the stand-in browser's way: "", "--wrong-state", "--steal-code"
-    int expiresIn;           // seconds the access tokens live
-    bool signedInBefore;     // a sign-in by Update and its check come first
-    const char* serverSide;  // then the authorization server refuses or revokes the tokens
-    int waitMs;              // then a pause
-    bool restart;            // then Nuv starts again, whose start-up check is the one tried
+    const char* client;     // OAuthClient
+    const char* browser;    // the stand-in browser's way: "", "--wrong-state", "--steal-code"
+    int expiresIn;          // seconds the access tokens live
+    bool signedInBefore;    // a sign-in by Update and its check come first
+    const char* serverSide; // then the authorization server refuses or revokes the tokens
+    int waitMs;             // then a pause
+    bool restart;           // then Nuv starts again, whose start-up check is the one tried
     // What the check or Update tried gives:
     QStringList boxes;       // each box's beginning
     bool listed;             // the mailbox's two messages
@@ -82,27 +82,110 @@ void PrintTo(const SignInCase& c, std::ostream* out)
 }
 
 const SignInCase signInCases[] = {
-    {"FirstSignInThenACheck", "nuv-test-client", "", 3600, false, "", 0, false, {}, true, 1,
+    {"FirstSignInThenACheck",
+     "nuv-test-client",
+     "",
+     3600,
+     false,
+     "",
+     0,
+     false,
+     {},
+     true,
+     1,
      {u"authorize"_s, u"pkce verified"_s, u"token by code"_s, u"introspect active"_s},
      "Signed in"},
-    {"ACheckWithTheStoredTokenAfterARestart", "nuv-test-client", "", 3600, true, "", 0, true, {},
-     true, 1, {u"token by refresh"_s, u"introspect active"_s}, "Signed in"},
-    {"AnExpiredAccessTokenIsRefreshed", "nuv-test-client", "", 2, true, "", 3000, false, {}, true,
-     1, {u"token by refresh"_s, u"introspect active"_s}, "Signed in"},
-    {"ARevokedRefreshTokenAsksToSignInAgain", "nuv-test-client", "", 3600, true, "/test/revoke", 0,
-     false, {u"Error|Authorization Error"_s, u"Error|13 - The sign-in has ended"_s}, false, 1,
-     {u"introspect inactive"_s, u"refresh refused"_s}, "Not signed in"},
-    {"ATokenTheServerRefusesIsRefreshedOnce", "nuv-test-client", "", 3600, true, "/test/refuse", 0,
-     false, {}, true, 1,
-     {u"introspect inactive"_s, u"token by refresh"_s, u"introspect active"_s}, "Signed in"},
-    {"AWrongStateOnTheRedirectIsRefused", "nuv-test-client", "--wrong-state", 3600, false, "", 0,
-     false, {}, false, 1, {u"authorize"_s}, "Waiting for the browser..."},
-    {"NoClientIdSaysWhereToGetOne", "", "", 3600, false, "", 0, false,
+    {"ACheckWithTheStoredTokenAfterARestart",
+     "nuv-test-client",
+     "",
+     3600,
+     true,
+     "",
+     0,
+     true,
+     {},
+     true,
+     1,
+     {u"token by refresh"_s, u"introspect active"_s},
+     "Signed in"},
+    {"AnExpiredAccessTokenIsRefreshed",
+     "nuv-test-client",
+     "",
+     2,
+     true,
+     "",
+     3000,
+     false,
+     {},
+     true,
+     1,
+     {u"token by refresh"_s, u"introspect active"_s},
+     "Signed in"},
+    {"ARevokedRefreshTokenAsksToSignInAgain",
+     "nuv-test-client",
+     "",
+     3600,
+     true,
+     "/test/revoke",
+     0,
+     false,
+     {u"Error|Authorization Error"_s, u"Error|13 - The sign-in has ended"_s},
+     false,
+     1,
+     {u"introspect inactive"_s, u"refresh refused"_s},
+     "Not signed in"},
+    {"ATokenTheServerRefusesIsRefreshedOnce",
+     "nuv-test-client",
+     "",
+     3600,
+     true,
+     "/test/refuse",
+     0,
+     false,
+     {},
+     true,
+     1,
+     {u"introspect inactive"_s, u"token by refresh"_s, u"introspect active"_s},
+     "Signed in"},
+    {"AWrongStateOnTheRedirectIsRefused",
+     "nuv-test-client",
+     "--wrong-state",
+     3600,
+     false,
+     "",
+     0,
+     false,
+     {},
+     false,
+     1,
+     {u"authorize"_s},
+     "Waiting for the browser..."},
+    {"NoClientIdSaysWhereToGetOne",
+     "",
+     "",
+     3600,
+     false,
+     "",
+     0,
+     false,
      {u"Error|Browser Sign-in Error\nNo client id is set for signing in to 127.0.0.1. Register"_s},
-     false, 0, {}, "Not signed in"},
-    {"TheServerChecksThePkceVerifier", "nuv-test-client", "--steal-code", 3600, false, "", 0, false,
-     {u"Error|Browser Sign-in Error\nThe sign-in has ended"_s}, false, 1,
-     {u"authorize"_s, u"pkce failed"_s}, "Not signed in"},
+     false,
+     0,
+     {},
+     "Not signed in"},
+    {"TheServerChecksThePkceVerifier",
+     "nuv-test-client",
+     "--steal-code",
+     3600,
+     false,
+     "",
+     0,
+     false,
+     {u"Error|Browser Sign-in Error\nThe sign-in has ended"_s},
+     false,
+     1,
+     {u"authorize"_s, u"pkce failed"_s},
+     "Not signed in"},
 };
 
 // A mailbox of its own on the test Dovecot, whose user signs in by browser at the tests'
@@ -255,8 +338,10 @@ private:
 TEST_P(BrowserSignIn, SignsInByBrowserAndChecksByToken)
 {
     const SignInCase& c = GetParam();
-    m_browser.arguments = c.browser[0] ? QStringList{QString::fromLatin1(c.browser)} : QStringList{};
-    server(u"/test/config"_s, {{u"user"_s, m_user}, {u"expires_in"_s, QString::number(c.expiresIn)}});
+    m_browser.arguments =
+        c.browser[0] ? QStringList{QString::fromLatin1(c.browser)} : QStringList{};
+    server(u"/test/config"_s,
+           {{u"user"_s, m_user}, {u"expires_in"_s, QString::number(c.expiresIn)}});
     writeSettings(QString::fromLatin1(c.client));
     startNuv();
     // No token yet: start-up opens no browser, and says how to sign in.
@@ -269,8 +354,8 @@ TEST_P(BrowserSignIn, SignsInByBrowserAndChecksByToken)
     if (c.signedInBefore) {
         m_window->btnUpdate->click();
         settle();
-        ASSERT_EQ(lines(), (QStringList{u"message 1 - Ann <ann@test>"_s,
-                                        u"message 2 - Ann <ann@test>"_s}));
+        ASSERT_EQ(lines(),
+                  (QStringList{u"message 1 - Ann <ann@test>"_s, u"message 2 - Ann <ann@test>"_s}));
         ASSERT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
         logBefore = serverLog().size();
     }
@@ -318,8 +403,8 @@ TEST_P(BrowserSignIn, SignsInByBrowserAndChecksByToken)
     if (c.listed) {
         QFile log(qEnvironmentVariable("NUV_TEST_DOVECOT_DIR") + u"/dovecot.log"_s);
         ASSERT_TRUE(log.open(QIODevice::ReadOnly));
-        EXPECT_TRUE(log.readAll().contains("Login: user=<" + m_user.toUtf8() +
-                                           ">, method=OAUTHBEARER"));
+        EXPECT_TRUE(
+            log.readAll().contains("Login: user=<" + m_user.toUtf8() + ">, method=OAUTHBEARER"));
     }
 }
 

@@ -9,9 +9,10 @@ using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
-const QByteArray browserAccount = "[POP3Client]\nFrequency=5\nServer=mail.test\nUser=ann\n"
-                                  "Password=.not_saved\nSignIn=Browser\nOAuthClient=id\n"
-                                  "OAuthAuthorize=https://a.test/a\nOAuthTokenUrl=https://a.test/t\n";
+const QByteArray browserAccount =
+    "[POP3Client]\nFrequency=5\nServer=mail.test\nUser=ann\n"
+    "Password=.not_saved\nSignIn=Browser\nOAuthClient=id\n"
+    "OAuthAuthorize=https://a.test/a\nOAuthTokenUrl=https://a.test/t\n";
 
 } // namespace
 

@@ -22,8 +22,8 @@ TEST(OAuthEndpoints, KnownServersHaveTheirProvidersEndpointsAndScopes)
 
 TEST(OAuthEndpoints, TheSettingsKeysOverrideTheKnownProviderAndAnOwnClientTakesNoBuiltInSecret)
 {
-    const OAuthEndpoints own = endpointsFor(
-        u"pop.gmail.com"_s, {u"mine"_s, QString(), u"https://t.test/token"_s, u"s"_s});
+    const OAuthEndpoints own =
+        endpointsFor(u"pop.gmail.com"_s, {u"mine"_s, QString(), u"https://t.test/token"_s, u"s"_s});
     EXPECT_EQ(own.clientId, u"mine"_s);
     EXPECT_TRUE(own.clientSecret.isEmpty());
     EXPECT_EQ(own.authorizeUrl, QUrl(u"https://accounts.google.com/o/oauth2/v2/auth"_s));
@@ -39,13 +39,16 @@ struct ProblemCase
 };
 
 const ProblemCase problemCases[] = {
-    {"NoClientIdSaysWhereToGetOne", {QString(), u"https://a.test/a"_s, u"https://a.test/t"_s, {}},
+    {"NoClientIdSaysWhereToGetOne",
+     {QString(), u"https://a.test/a"_s, u"https://a.test/t"_s, {}},
      "No client id is set for signing in to mail.test. Register Nuv"},
     {"NoEndpoints", {u"id"_s, {}, {}, {}}, "No sign-in addresses are known for mail.test"},
-    {"PlainHttpElsewhereIsRefused", {u"id"_s, u"http://a.test/a"_s, u"https://a.test/t"_s, {}},
+    {"PlainHttpElsewhereIsRefused",
+     {u"id"_s, u"http://a.test/a"_s, u"https://a.test/t"_s, {}},
      "The sign-in addresses OAuthAuthorize and OAuthTokenUrl in pop3c.ini must begin with"},
     {"PlainHttpToThisMachineIsTaken",
-     {u"id"_s, u"http://127.0.0.1:8/a"_s, u"http://localhost:8/t"_s, {}}, ""},
+     {u"id"_s, u"http://127.0.0.1:8/a"_s, u"http://localhost:8/t"_s, {}},
+     ""},
     {"HttpsIsTaken", {u"id"_s, u"https://a.test/a"_s, u"https://a.test/t"_s, {}}, ""},
 };
 
@@ -60,7 +63,8 @@ TEST_P(EndpointsProblem, SaysWhatKeepsASignInFromStarting)
     if (c.problemStart[0] == 0)
         EXPECT_TRUE(problem.isEmpty()) << problem.toStdString();
     else
-        EXPECT_TRUE(problem.startsWith(QString::fromLatin1(c.problemStart))) << problem.toStdString();
+        EXPECT_TRUE(problem.startsWith(QString::fromLatin1(c.problemStart)))
+            << problem.toStdString();
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, EndpointsProblem, ::testing::ValuesIn(problemCases),

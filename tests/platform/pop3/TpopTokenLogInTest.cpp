@@ -55,35 +55,68 @@ void PrintTo(const LogInCase& c, std::ostream* out)
 
 QByteArray bearer(const QByteArray& mechanism, const QString& value)
 {
-    const QByteArray message =
-        mechanism == "OAUTHBEARER"
-            ? "n,a=alice,\x01host=127.0.0.1\x01port=%P\x01" "auth=Bearer " + value.toUtf8() +
-                  "\x01\x01"
-            : "user=alice\x01" "auth=Bearer " + value.toUtf8() + "\x01\x01";
+    const QByteArray message = mechanism == "OAUTHBEARER"
+                                   ? "n,a=alice,\x01host=127.0.0.1\x01port=%P\x01"
+                                     "auth=Bearer " +
+                                         value.toUtf8() + "\x01\x01"
+                                   : "user=alice\x01"
+                                     "auth=Bearer " +
+                                         value.toUtf8() + "\x01\x01";
     return message.toBase64();
 }
 
 const LogInCase logInCases[] = {
-    {"OauthBearerFirstWhenBothAreOffered", "SASL PLAIN XOAUTH2 OAUTHBEARER", {token("good")},
-     {false}, {"AUTH OAUTHBEARER " + bearer("OAUTHBEARER", "good")}, 0, ErrorCause::General},
-    {"Xoauth2WhereOnlyItIsOffered", "SASL XOAUTH2", {token("good")}, {false},
-     {"AUTH XOAUTH2 " + bearer("XOAUTH2", "good")}, 0, ErrorCause::General},
-    {"ALongTokenFollowsTheEmptyChallenge", "SASL XOAUTH2", {token(longToken)}, {false},
-     {"AUTH XOAUTH2", bearer("XOAUTH2", longToken)}, 0, ErrorCause::General},
-    {"ARefusedTokenIsAskedForAfreshOnce", "SASL OAUTHBEARER", {token("old"), token("good")},
+    {"OauthBearerFirstWhenBothAreOffered",
+     "SASL PLAIN XOAUTH2 OAUTHBEARER",
+     {token("good")},
+     {false},
+     {"AUTH OAUTHBEARER " + bearer("OAUTHBEARER", "good")},
+     0,
+     ErrorCause::General},
+    {"Xoauth2WhereOnlyItIsOffered",
+     "SASL XOAUTH2",
+     {token("good")},
+     {false},
+     {"AUTH XOAUTH2 " + bearer("XOAUTH2", "good")},
+     0,
+     ErrorCause::General},
+    {"ALongTokenFollowsTheEmptyChallenge",
+     "SASL XOAUTH2",
+     {token(longToken)},
+     {false},
+     {"AUTH XOAUTH2", bearer("XOAUTH2", longToken)},
+     0,
+     ErrorCause::General},
+    {"ARefusedTokenIsAskedForAfreshOnce",
+     "SASL OAUTHBEARER",
+     {token("old"), token("good")},
      {false, true},
-     {"AUTH OAUTHBEARER " + bearer("OAUTHBEARER", "old"), "AQ==",
-      "AUTH OAUTHBEARER " + bearer("OAUTHBEARER", "good")},
-     0, ErrorCause::General},
-    {"TwoRefusalsEndTheLogIn", "SASL XOAUTH2", {token("old"), token("older")}, {false, true},
+     {"AUTH OAUTHBEARER " + bearer("OAUTHBEARER", "old"),
+      "AQ==", "AUTH OAUTHBEARER " + bearer("OAUTHBEARER", "good")},
+     0,
+     ErrorCause::General},
+    {"TwoRefusalsEndTheLogIn",
+     "SASL XOAUTH2",
+     {token("old"), token("older")},
+     {false, true},
      {"AUTH XOAUTH2 " + bearer("XOAUTH2", "old"), "", "AUTH XOAUTH2 " + bearer("XOAUTH2", "older"),
       ""},
-     ErrorLoginRefused, ErrorCause::TokenRefused},
-    {"NoMechanismOfferedAsksForNoToken", "SASL PLAIN", {token("good")}, {}, {},
-     ErrorSignIn, ErrorCause::NoSaslMechanism},
-    {"NoTokenSendsNoAuth", "SASL OAUTHBEARER",
-     {{QString(), ErrorCause::SignInNeeded, {"invalid_grant: revoked"}}}, {false}, {},
-     ErrorSignIn, ErrorCause::SignInNeeded},
+     ErrorLoginRefused,
+     ErrorCause::TokenRefused},
+    {"NoMechanismOfferedAsksForNoToken",
+     "SASL PLAIN",
+     {token("good")},
+     {},
+     {},
+     ErrorSignIn,
+     ErrorCause::NoSaslMechanism},
+    {"NoTokenSendsNoAuth",
+     "SASL OAUTHBEARER",
+     {{QString(), ErrorCause::SignInNeeded, {"invalid_grant: revoked"}}},
+     {false},
+     {},
+     ErrorSignIn,
+     ErrorCause::SignInNeeded},
 };
 
 class TokenLogInTest : public TpopFixtureTest, public ::testing::WithParamInterface<LogInCase>
