@@ -165,6 +165,9 @@ void TfrmPOP3::startBrowserSignIn(QObject*)
         showErrorBox(QStringLiteral("Error"), signInErrorText(problem));
         return;
     }
+    // A browser that could not be opened has ended the sign-in already.
+    if (!m_signIn)
+        return;
     POP3StatusBar->showMessage(QStringLiteral("Waiting for the sign-in in the browser"));
     showSignInState();
     showOnPage(tabServerInfo);

@@ -7,7 +7,8 @@ namespace nuv {
 
 namespace {
 
-// An access token this close to its expiry is refreshed before use.
+// An access token this close to its expiry (a quarter of its life, for one that lives
+// briefly) is refreshed before use.
 constexpr qint64 expiryMarginSecs = 30;
 // Refreshed ahead this long before the expiry, unless the token lives too briefly for that:
 // then only when a session needs it, so that a short-lived token makes no loop of refreshes.
@@ -58,6 +59,7 @@ void TokenKeeper::setAccount(const OAuthEndpoints& endpoints, const QString& ser
 void TokenKeeper::signedIn(const OAuthTokens& tokens)
 {
     m_tokens = tokens;
+    noteExpiry();
     scheduleRefresh();
     Q_EMIT refreshTokenChanged();
 }
@@ -79,8 +81,16 @@ bool TokenKeeper::accessTokenValid() const
 {
     if (m_tokens.accessToken.isEmpty())
         return false;
-    return !m_tokens.expiry.isValid() ||
-           QDateTime::currentDateTimeUtc().secsTo(m_tokens.expiry) > expiryMarginSecs;
+    return !m_usableUntil.isValid() || QDateTime::currentDateTimeUtc() < m_usableUntil;
+}
+
+void TokenKeeper::noteExpiry()
+{
+    m_usableUntil = {};
+    if (!m_tokens.expiry.isValid())
+        return;
+    const qint64 life = QDateTime::currentDateTimeUtc().msecsTo(m_tokens.expiry);
+    m_usableUntil = m_tokens.expiry.addMSecs(-std::min(expiryMarginSecs * 1000, life / 4));
 }
 
 void TokenKeeper::requestAccessToken(bool fresh, std::function<void(pop3::AccessTokenAnswer)> done)
@@ -154,6 +164,7 @@ void TokenKeeper::refreshed(const OAuthTokens& tokens)
         !tokens.refreshToken.isEmpty() && tokens.refreshToken != m_tokens.refreshToken;
     m_tokens.accessToken = tokens.accessToken;
     m_tokens.expiry = tokens.expiry;
+    noteExpiry();
     if (rotated)
         m_tokens.refreshToken = tokens.refreshToken;
     scheduleRefresh();

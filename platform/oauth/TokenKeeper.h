@@ -45,6 +45,7 @@ Q_SIGNALS:
 
 private:
     bool accessTokenValid() const;
+    void noteExpiry();
     void refresh();
     void refreshed(const OAuthTokens& tokens);
     void refreshRefused(const TokenRefusal& refusal);
@@ -55,6 +56,7 @@ private:
     QString m_server;
     QString m_user;
     OAuthTokens m_tokens;
+    QDateTime m_usableUntil; // the access token's expiry, less a margin
     QNetworkAccessManager m_network;
     QObject* m_refreshing = nullptr; // the flow of the refresh under way
     std::vector<std::function<void(pop3::AccessTokenAnswer)>> m_waiting;

@@ -110,7 +110,7 @@ const PageRow pages[] = {
     {"tabServerInfo",
      "&Server Info",
      {"edtServerName", "edtUser", "edtPassword", "btnUpdate", "chkSavePassword",
-      "chkBrowserSignIn"}},
+      "chkBrowserSignIn", "btnCancelSignIn"}},
     {"tabAbout", "&About", {}},
 };
 
