@@ -134,15 +134,19 @@ void TokenKeeper::refresh()
     flow->setScope(m_endpoints.scope);
     flow->setReplyHandler(replies);
     flow->setRefreshToken(m_tokens.refreshToken);
-    // A refresh has no redirect, and a client without a secret sends none.
+    // A refresh has no redirect, a client without a secret sends none, and the scope is
+    // asked for again, as some providers require.
     const bool withSecret = !m_endpoints.clientSecret.isEmpty();
     flow->setModifyParametersFunction(
-        [withSecret](QAbstractOAuth::Stage stage, QMultiMap<QString, QVariant>* parameters) {
+        [withSecret, scope = m_endpoints.scope](QAbstractOAuth::Stage stage,
+                                                QMultiMap<QString, QVariant>* parameters) {
             if (stage != QAbstractOAuth::Stage::RefreshingAccessToken)
                 return;
             parameters->remove(QStringLiteral("redirect_uri"));
             if (!withSecret)
                 parameters->remove(QStringLiteral("client_secret"));
+            if (!scope.isEmpty() && !parameters->contains(QStringLiteral("scope")))
+                parameters->insert(QStringLiteral("scope"), scope);
         });
     connect(flow, &QAbstractOAuth::granted, this, [this, flow] {
         if (m_refreshing != flow)

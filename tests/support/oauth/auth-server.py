@@ -157,6 +157,8 @@ class Handler(BaseHTTPRequestHandler):
                                  "error_description": "The refresh token is revoked"})
                 return
             entry["active"] = False
+            if fields.get("scope") != entry["scope"] or "redirect_uri" in fields:
+                note(entry["user"], "refresh asked " + fields.get("scope", "no scope"))
             note(entry["user"], "token by refresh")
             self.reply(200, issue(entry["user"], client, entry["scope"]))
         else:
