@@ -109,8 +109,8 @@ const PageRow pages[] = {
     {"tabApplications", "&Applications", {"edtOther", "btnBrowseOther"}},
     {"tabServerInfo",
      "&Server Info",
-     {"edtServerName", "edtUser", "edtPassword", "btnUpdate", "chkSavePassword",
-      "chkBrowserSignIn", "btnCancelSignIn"}},
+     {"edtServerName", "edtUser", "edtPassword", "btnUpdate", "chkSavePassword", "chkBrowserSignIn",
+      "btnCancelSignIn"}},
     {"tabAbout", "&About", {}},
 };
 
