@@ -24,12 +24,14 @@ struct Pop3Command
 
     QByteArray text; // without its line ending; empty for the greeting, which is not sent
     Answer answer = Answer::Line;
-    QString what;           // the answer as a timeout's reason names it: "the answer to STAT"
-    int kind = 0;           // the sender's own tag
-    quint32 number = 0;     // the message a fetch is for
-    int silenceMs = 0;      // the silence bound of this answer; 0: the pipeline's
-    bool discard = false;   // the answer is read and dropped
-    bool emptyLine = false; // sent as an empty line (a SASL response of no bytes), not unsent
+    QString what;         // the answer as a timeout's reason names it: "the answer to STAT"
+    int kind = 0;         // the sender's own tag
+    quint32 number = 0;   // the message a fetch is for
+    int silenceMs = 0;    // the silence bound of this answer; 0: the pipeline's
+    bool discard = false; // the answer is read and dropped
+
+    // Sent as an empty line (a SASL response of no bytes), where empty text is not sent.
+    bool emptyLine = false;
 };
 
 // What the pipeline hands on, answer by answer, in the order of the commands.
