@@ -13,6 +13,8 @@
 #include "platform/dialogs/DialogOwner.h"
 #include "platform/ini/AtomicReplace.h"
 #include "platform/ini/IniFile.h"
+#include "platform/oauth/BrowserSignIn.h"
+#include "platform/oauth/TokenKeeper.h"
 #include "platform/protect/KeyFileStore.h"
 #include "platform/tray/LoadIcon.h"
 #include "settings/SettingsQueue.h"
@@ -34,7 +36,7 @@ TfrmPOP3::TfrmPOP3(WindowServices services, const QString& settingsPath)
       m_certificatePrompt(std::make_unique<CertificatePrompt>(*m_heldBoxes)),
       m_mailNotice(std::make_unique<MailNotice>(*m_services.notifier)),
       m_networkGate(std::make_unique<NetworkGate>(*m_services.network, m_services.wakeCheckDelay)),
-      m_client(std::move(m_services.client))
+      m_tokens(std::make_unique<TokenKeeper>()), m_client(std::move(m_services.client))
 {
     setupUi(this);
     setFixedSize(420, 295);
@@ -56,6 +58,7 @@ TfrmPOP3::TfrmPOP3(WindowServices services, const QString& settingsPath)
 
     createMenus();
     connectHandlers();
+    connectSignIn();
     connectDesktopNotifier();
     connectNetworkGate();
     guarded([this] { FormCreate(this); });

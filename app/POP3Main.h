@@ -4,6 +4,7 @@
 #include "app/DisabledCause.h"
 #include "app/WindowServices.h"
 #include "platform/dialogs/OpenFileDialog.h"
+#include "platform/oauth/OAuthEndpoints.h"
 #include "platform/protect/PasswordSealer.h"
 #include "platform/timer/Timer.h"
 #include "platform/tray/NotifyIconData.h"
@@ -19,6 +20,7 @@
 
 namespace nuv {
 
+class BrowserSignIn;
 class CertificatePrompt;
 class CheckAtOnce;
 class CheckFailures;
@@ -28,6 +30,7 @@ class IniFile;
 class MailNotice;
 class NetworkGate;
 class SettingsQueue;
+class TokenKeeper;
 
 // The main window: the single holder of the program's state. Every handler is one of its
 // methods; they are defined in the folder of their subsystem (app/, settings/, mail/,
@@ -108,6 +111,9 @@ public:
     void ReadUserInfo(QObject* Sender);
     void UpdateUserInfo();
     void btnUpdateClick(QObject* Sender);
+    // Signing in by browser, on the Server Info page.
+    void chkBrowserSignInClick(QObject* Sender);
+    void btnCancelSignInClick(QObject* Sender);
 
     // The mail check cycle, the header list and error reports.
     void btnCheckClick(QObject* Sender);
@@ -150,6 +156,19 @@ private:
     void readPassword(const QString& value, QObject* Sender);
     void askForPassword(QObject* Sender);
     void applySound(const QString& sound);
+    void readSignIn(const QString& value);
+    void readOAuthKeys();
+    void writeSignIn();
+    bool hasSignIn() const;
+    // Whether a check can log in by token; else it has started the sign-in or said why not.
+    bool signInReady(QObject* Sender);
+    void signInAfterUpdate(QObject* Sender);
+    void startBrowserSignIn(QObject* Sender);
+    void endBrowserSignIn(const QString& status);
+    void keepRefreshToken();
+    void signInEnded(bool duringCheck);
+    void showSignInState();
+    void connectSignIn();
     void checkSettingsTrust();
     void requestNextMessage();
     void endOfMessage();
@@ -181,6 +200,11 @@ private:
     std::unique_ptr<CertificatePrompt> m_certificatePrompt;
     std::unique_ptr<MailNotice> m_mailNotice;
     std::unique_ptr<NetworkGate> m_networkGate;
+    // An account that signs in by browser: its keys, its tokens, the sign-in under way.
+    OAuthKeys m_oauthKeys;
+    bool m_signInStored = false; // the file names SignIn or holds a refresh token
+    std::unique_ptr<TokenKeeper> m_tokens;
+    std::unique_ptr<BrowserSignIn> m_signIn;
     // Shows that the connection is still being made when the server is slow to answer.
     QTimer m_connectingNote;
     // Last, so that it goes first: its last events still find everything they use.

@@ -10,6 +10,7 @@
 #include "platform/core/ApplicationTitle.h"
 #include "platform/core/Guard.h"
 #include "platform/dialogs/MessageBox.h"
+#include "platform/oauth/TokenKeeper.h"
 #include "settings/SettingsQueue.h"
 
 #include <QLocale>
@@ -41,7 +42,11 @@ QString loginErrorText(bool serverSet)
 void TfrmPOP3::btnCheckClick(QObject* Sender)
 {
     const bool askedByUser = Sender != Timer1;
-    if (edtPassword->text().isEmpty()) {
+    const bool browserSignIn = chkBrowserSignIn->isChecked();
+    if (browserSignIn) {
+        if (!signInReady(Sender))
+            return;
+    } else if (edtPassword->text().isEmpty()) {
         m_checkAtOnce->take();
         const bool serverSet = !edtServerName->text().isEmpty();
         showBoxesOfCheck(askedByUser, [serverSet] {
@@ -82,7 +87,8 @@ void TfrmPOP3::btnCheckClick(QObject* Sender)
     ErrorFlag = false;
     POP1->setRemoteHost(edtServerName->text());
     POP1->setUserId(edtUser->text());
-    POP1->setPassword(edtPassword->text());
+    POP1->setPassword(browserSignIn ? QString() : edtPassword->text());
+    POP1->setTokenSource(browserSignIn ? m_tokens.get() : nullptr);
     POP1->Connect();
     lblLastChecked->setText(QStringLiteral("Last checked at: ") +
                             QLocale::system().toString(QTime::currentTime(), QLocale::LongFormat));
@@ -107,6 +113,10 @@ void TfrmPOP3::checkAtOnce(QObject* Sender)
 // settings forced, and a new server, user or password is checked at once.
 void TfrmPOP3::checkAfterUpdate(QObject* Sender)
 {
+    if (chkBrowserSignIn->isChecked()) {
+        signInAfterUpdate(Sender);
+        return;
+    }
     if (m_disabledCause.forcedInRead() || edtServerName->text().isEmpty() ||
         edtUser->text().isEmpty() || edtPassword->text().isEmpty())
         return;

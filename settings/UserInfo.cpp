@@ -80,6 +80,8 @@ void TfrmPOP3::ReadUserInfo(QObject* Sender)
     edtServerName->setText(chain);
     chain = read("User", chain);
     edtUser->setText(chain);
+    // Before the password, whose prompt a sign-in by browser does without.
+    readSignIn(read("SignIn", QString()));
     readPassword(read("Password", chain), Sender);
 
     // An absent Sound reads as the form's own choice, never as the password.
@@ -98,6 +100,7 @@ void TfrmPOP3::ReadUserInfo(QObject* Sender)
         chain = read(key, chain);
         box->setChecked(chain == trueText);
     }
+    readOAuthKeys();
 }
 
 void TfrmPOP3::readPassword(const QString& value, QObject* Sender)
@@ -129,6 +132,11 @@ void TfrmPOP3::readPassword(const QString& value, QObject* Sender)
 
 void TfrmPOP3::askForPassword(QObject* Sender)
 {
+    // A sign-in by browser uses the kept token instead; its check says when there is none.
+    if (chkBrowserSignIn->isChecked()) {
+        edtPassword->clear();
+        return;
+    }
     QString answer;
     {
         const auto open = m_heldBoxes->dialogOpen();
@@ -187,6 +195,7 @@ void TfrmPOP3::UpdateUserInfo()
     write("From", boolText(chkFrom->isChecked()));
     write("Date", boolText(chkDate->isChecked()));
     write("Priority", boolText(chkPriority->isChecked()));
+    writeSignIn();
     IniFile->CommitWrites();
     // Saved owner-only, the settings are this user's own again.
     m_settings->setTrusted(true);

@@ -93,7 +93,7 @@ void CommandPipeline::sendMore()
         m_waiting.push_back(std::move(m_queued.front()));
         m_queued.pop_front();
         const Pop3Command& command = m_waiting.back();
-        if (!command.text.isEmpty()) {
+        if (!command.text.isEmpty() || command.emptyLine) {
             m_connection.write(command.text + "\r\n");
             m_inFlightBytes += size;
         }
@@ -256,7 +256,7 @@ Pop3Command CommandPipeline::endAnswer()
 {
     Pop3Command command = std::move(m_waiting.front());
     m_waiting.pop_front();
-    m_inFlightBytes -= command.text.isEmpty() ? 0 : command.text.size() + 2;
+    m_inFlightBytes -= command.text.isEmpty() && !command.emptyLine ? 0 : command.text.size() + 2;
     m_inBlock = false;
     startHeadClock();
     return command;

@@ -29,6 +29,9 @@ struct Pop3Command
     quint32 number = 0;   // the message a fetch is for
     int silenceMs = 0;    // the silence bound of this answer; 0: the pipeline's
     bool discard = false; // the answer is read and dropped
+
+    // Sent as an empty line (a SASL response of no bytes), where empty text is not sent.
+    bool emptyLine = false;
 };
 
 // What the pipeline hands on, answer by answer, in the order of the commands.

@@ -9,6 +9,8 @@ class QSslCertificate;
 
 namespace nuv::pop3 {
 
+class AccessTokenSource;
+
 // Connection states reported by State().
 enum ConnectionState : short
 {
@@ -124,6 +126,11 @@ public:
     virtual void setUserId(const QString& user) = 0;
     virtual QString Password() const = 0;
     virtual void setPassword(const QString& password) = 0;
+    // Where an account that signs in by browser gets its access tokens: Authenticate then
+    // logs in by SASL with one and leaves the password unused. Null (the default): USER and
+    // PASS. Written before Connect, like the properties above.
+    virtual AccessTokenSource* TokenSource() const = 0;
+    virtual void setTokenSource(AccessTokenSource* source) = 0;
 
     virtual short State() const = 0;
     virtual short ProtocolState() const = 0;

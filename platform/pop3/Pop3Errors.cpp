@@ -24,6 +24,25 @@ QString secureConnectionDescription(ErrorCause cause)
     }
 }
 
+QString signInDescription(ErrorCause cause)
+{
+    switch (cause) {
+    case ErrorCause::ClientRefused:
+        return QStringLiteral("The sign-in provider refused this client. Check OAuthClient in "
+                              "pop3c.ini, or register a client id of your own (see the README)");
+    case ErrorCause::ProviderUnreachable:
+        return QStringLiteral("The sign-in provider could not be reached. Check the network "
+                              "connection, or try again later");
+    case ErrorCause::NoSaslMechanism:
+        return QStringLiteral("The server offers no sign-in by token (OAUTHBEARER or XOAUTH2). "
+                              "Untick \"Sign in with browser\" on the Server Info page and use "
+                              "a password");
+    default:
+        return QStringLiteral("The sign-in has ended: the provider no longer accepts it. Sign "
+                              "in again: press Update on the Server Info page");
+    }
+}
+
 } // namespace
 
 QString errorDescription(Pop3Error error, ErrorCause cause, const QString& server)
@@ -53,6 +72,9 @@ QString errorDescription(Pop3Error error, ErrorCause cause, const QString& serve
                               "allow plain text, name the server pop3://%1")
             .arg(server.isEmpty() ? QStringLiteral("host") : server);
     case ErrorLoginRefused:
+        if (cause == ErrorCause::TokenRefused)
+            return QStringLiteral("The server refused the sign-in. Check the user name on the "
+                                  "Server Info page, or sign in again: press Update there");
         return QStringLiteral("The server refused the user id or password. Check both on the "
                               "Server Info page");
     case ErrorServerRefused:
@@ -71,6 +93,8 @@ QString errorDescription(Pop3Error error, ErrorCause cause, const QString& serve
     case ErrorInvalidCredentials:
         return QStringLiteral("The user id or password contains a line break and was not sent. "
                               "Enter them again on the Server Info page");
+    case ErrorSignIn:
+        return signInDescription(cause);
     }
     return QStringLiteral("Unknown error");
 }

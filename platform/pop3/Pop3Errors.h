@@ -25,6 +25,7 @@ enum Pop3Error : short
     // A message's headers went past their bound: the message is cut, and the session goes on.
     // Reported between the message's headers and its end, which follow as for any message.
     ErrorMessageCut = 13,
+    ErrorSignIn = 14, // no access token for a browser sign-in, or no way to use one
 };
 
 // Failures that share a number but call for different advice.
@@ -35,6 +36,11 @@ enum class ErrorCause
     UntrustedCertificate, // no authority the system trusts vouches for the certificate
     ChangedCertificate,   // not the certificate the user chose to trust for this server
     HostNameMismatch,     // a certificate made out to another name
+    TokenRefused,         // the server refused the access token of a browser sign-in
+    SignInNeeded,         // the provider refused the kept token: the user signs in again
+    ClientRefused,        // the provider refused the client id
+    ProviderUnreachable,  // the provider's token endpoint could not be reached
+    NoSaslMechanism,      // the server offers neither OAUTHBEARER nor XOAUTH2
 };
 
 // server is the server's name as the advice to allow plain text gives it after pop3://.

@@ -3,7 +3,9 @@
 
 #include "platform/pop3/HeaderCache.h"
 #include "platform/pop3/Ipopct.h"
+#include "platform/pop3/SaslResponse.h"
 
+#include <QPointer>
 #include <QStringDecoder>
 #include <limits>
 
@@ -44,10 +46,12 @@ qint64 messageCount(const QByteArray& line)
     return count <= std::numeric_limits<qint32>::max() ? count : -1;
 }
 
-// The capability a line of the CAPA answer names, upper case; its arguments do not matter here.
-QByteArray capabilityName(const QByteArray& line)
+// A command line, its CRLF included, is at most this long (RFC 2449).
+constexpr qsizetype maxCommandLine = 255;
+
+bool isContinuation(const QByteArray& line)
 {
-    return line.trimmed().split(' ').first().toUpper();
+    return line == "+" || line.startsWith("+ ");
 }
 
 } // namespace
@@ -122,7 +126,8 @@ void Pop3Session::open(const QString& remoteHost)
     m_stream->open(m_server, m_timeBounds.connect, m_timeBounds.response);
 }
 
-void Pop3Session::authenticate(const QString& user, const QString& password)
+void Pop3Session::authenticate(const QString& user, const QString& password,
+                               AccessTokenSource* tokens)
 {
     if (m_phase != Phase::AwaitingAuthenticate)
         return; // the session has ended; its events are on their way
@@ -131,9 +136,98 @@ void Pop3Session::authenticate(const QString& user, const QString& password)
         return;
     }
     m_cache.useFor(hostAndPort(m_server.host, m_server.port), user);
-    m_password8 = password.toUtf8();
     m_phase = Phase::LoggingIn;
-    send(User, "USER " + user.toUtf8(), Pop3Command::Answer::Line);
+    if (!tokens) {
+        m_password8 = password.toUtf8();
+        send(User, "USER " + user.toUtf8(), Pop3Command::Answer::Line);
+        return;
+    }
+    m_sasl = SaslLogIn{};
+    m_sasl.user = user;
+    m_sasl.mechanism = m_oauthBearerOffered ? "OAUTHBEARER" : m_xoauth2Offered ? "XOAUTH2" : "";
+    if (m_sasl.mechanism.isEmpty()) {
+        fail(ErrorSignIn, {}, Ending::SendQuit, ErrorCause::NoSaslMechanism);
+        return;
+    }
+    m_tokens = tokens;
+    askForToken(false);
+}
+
+void Pop3Session::askForToken(bool fresh)
+{
+    const quint64 request = ++m_tokenRequest;
+    m_tokens->requestAccessToken(
+        fresh, [session = QPointer<Pop3Session>(this), request](const AccessTokenAnswer& answer) {
+            if (session && session->m_tokenRequest == request)
+                session->tokenAnswered(answer);
+        });
+}
+
+void Pop3Session::tokenAnswered(const AccessTokenAnswer& answer)
+{
+    if (m_phase != Phase::LoggingIn)
+        return;
+    if (answer.token.isEmpty()) {
+        fail(ErrorSignIn, answer.reasons, Ending::SendQuit, answer.failure);
+        return;
+    }
+    const QByteArray message =
+        m_sasl.mechanism == "OAUTHBEARER"
+            ? oauthBearerMessage(m_sasl.user, m_server.host, m_server.port, answer.token)
+            : xoauth2Message(m_sasl.user, answer.token);
+    const QByteArray response = message.toBase64();
+    const QByteArray withResponse = "AUTH " + m_sasl.mechanism + " " + response;
+    m_sasl.challenged = false;
+    m_sasl.reasons.clear();
+    // A response too long for the command line follows the server's empty challenge.
+    if (withResponse.size() + 2 <= maxCommandLine) {
+        send(Auth, withResponse, Pop3Command::Answer::Line);
+    } else {
+        m_sasl.pendingResponse = response;
+        send(Auth, "AUTH " + m_sasl.mechanism, Pop3Command::Answer::Line);
+    }
+}
+
+AnswerConsumer::Read Pop3Session::saslAnswer(const QByteArray& line)
+{
+    if (isContinuation(line)) {
+        if (!m_sasl.pendingResponse.isEmpty()) {
+            send(AuthResponse, std::exchange(m_sasl.pendingResponse, {}),
+                 Pop3Command::Answer::Line);
+            return {};
+        }
+        if (m_sasl.challenged) {
+            fail(ErrorBadResponse, {serverText(line)}, Ending::Abort);
+            return {};
+        }
+        // An error, told as a challenge: the client's answer ends the exchange, and the
+        // server's refusal follows. OAUTHBEARER answers with a single %x01, XOAUTH2 with
+        // nothing.
+        m_sasl.challenged = true;
+        m_sasl.reasons = saslErrorReasons(line.mid(1));
+        send(AuthResponse, m_sasl.mechanism == "OAUTHBEARER" ? QByteArray("AQ==") : QByteArray(),
+             Pop3Command::Answer::Line);
+        return {};
+    }
+    if (line.startsWith("+OK")) {
+        m_tokens = nullptr;
+        m_events.sessionProtocolState(ProtocolTransaction);
+        startListing();
+        return {};
+    }
+    if (line.startsWith("-ERR") && !m_sasl.retried) {
+        // The token may have been revoked or have expired early: once more with a new one.
+        m_sasl.retried = true;
+        askForToken(true);
+        return {};
+    }
+    if (!line.startsWith("-ERR")) {
+        fail(ErrorBadResponse, {serverText(line)}, Ending::Abort);
+        return {};
+    }
+    fail(ErrorLoginRefused, QStringList{serverText(line)} + m_sasl.reasons, Ending::SendQuit,
+         ErrorCause::TokenRefused);
+    return {};
 }
 
 void Pop3Session::retrieve(quint16 n)
@@ -246,10 +340,13 @@ void Pop3Session::send(Kind kind, const QByteArray& text, Pop3Command::Answer an
     command.answer = answer;
     command.kind = kind;
     command.number = number;
-    // The password is no part of what a timeout's reason shows.
-    command.what =
-        QStringLiteral("the answer to ") +
-        QString::fromLatin1(kind == Pass || kind == User ? text.split(' ').first() : text);
+    command.emptyLine = kind == AuthResponse && text.isEmpty();
+    // The password and the token are no part of what a timeout's reason shows.
+    const bool secret = kind == Pass || kind == User || kind == Auth || kind == AuthResponse;
+    command.what = QStringLiteral("the answer to ") +
+                   QString::fromLatin1(kind == AuthResponse ? QByteArray("AUTH")
+                                       : secret             ? text.split(' ').first()
+                                                            : text);
     if (kind == Quit)
         command.silenceMs = m_timeBounds.quit;
     m_pipeline.enqueue(std::move(command));
@@ -261,13 +358,21 @@ void Pop3Session::askCapabilities()
     m_topOffered = false;
     m_uidlOffered = false;
     m_pipeliningOffered = false;
+    m_oauthBearerOffered = false;
+    m_xoauth2Offered = false;
     m_pipeline.setPipelining(false);
     m_phase = Phase::Capabilities;
     send(Capa, "CAPA", Pop3Command::Answer::Block);
 }
 
-void Pop3Session::noteCapability(const QByteArray& name)
+void Pop3Session::noteCapability(const QByteArray& line)
 {
+    const QList<QByteArray> words = line.simplified().toUpper().split(' ');
+    const QByteArray& name = words.first();
+    if (name == "SASL") {
+        m_oauthBearerOffered = m_oauthBearerOffered || words.contains("OAUTHBEARER");
+        m_xoauth2Offered = m_xoauth2Offered || words.contains("XOAUTH2");
+    }
     m_stlsOffered = m_stlsOffered || name == "STLS";
     m_topOffered = m_topOffered || name == "TOP";
     m_uidlOffered = m_uidlOffered || name == "UIDL";
@@ -306,6 +411,11 @@ bool Pop3Session::plainTextAllowed() const
 
 void Pop3Session::wipePassword()
 {
+    // A token on its way is no longer wanted either.
+    ++m_tokenRequest;
+    m_tokens = nullptr;
+    m_sasl.pendingResponse.fill('\0');
+    m_sasl.pendingResponse.clear();
     m_password8.fill('\0');
     m_password8.clear();
 }
@@ -352,6 +462,8 @@ AnswerConsumer::Read Pop3Session::answerStatus(const Pop3Command& command, const
 {
     const bool ok = line.startsWith("+OK");
     const bool refused = line.startsWith("-ERR");
+    if (command.kind == Auth || command.kind == AuthResponse)
+        return saslAnswer(line);
     const QStringList text{serverText(line)};
     if (!ok && !refused && command.kind != Quit) {
         fail(ErrorBadResponse, text, Ending::Abort);
@@ -434,6 +546,9 @@ AnswerConsumer::Read Pop3Session::answerStatus(const Pop3Command& command, const
     case Quit:
         closeConnection();
         return {};
+    case Auth:
+    case AuthResponse:
+        return {};
     }
     return {};
 }
@@ -443,7 +558,7 @@ AnswerConsumer::Read Pop3Session::blockLine(const Pop3Command& command, const QB
     const Read lines{Read::Mode::Lines, m_sizeBounds.maxResponseLine};
     switch (command.kind) {
     case Capa:
-        noteCapability(capabilityName(line));
+        noteCapability(line);
         return lines;
     case Uidl:
         if (m_uidlListing->addLine(line) == UniqueIdList::Result::TooMany)

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "platform/pop3/AccessTokenSource.h"
 #include "platform/pop3/CommandPipeline.h"
 #include "platform/pop3/DocOutputEvent.h"
 #include "platform/pop3/HeaderBlockParser.h"
@@ -55,7 +56,8 @@ public:
 
 // One POP3 session from the greeting to QUIT, as a state machine that consumes the answers
 // the pipeline matches to its commands and produces the control's events. It reads the
-// mailbox and never changes it: CAPA, STLS, USER, PASS, STAT, UIDL, LIST, TOP, RETR, QUIT.
+// mailbox and never changes it: CAPA, STLS, USER, PASS or AUTH, STAT, UIDL, LIST, TOP, RETR,
+// QUIT.
 //
 // Messages are fetched ahead of the caller's requests, in the order 1, 2, ... that the caller
 // asks for them, as many at a time as the pipeline lets go (one when the server does not
@@ -74,7 +76,10 @@ public:
     ~Pop3Session() override;
 
     void open(const QString& remoteHost);
-    void authenticate(const QString& user, const QString& password);
+    // With tokens, the log-in is SASL OAUTHBEARER or XOAUTH2 (as CAPA offers, OAUTHBEARER
+    // first) with an access token from there, and password is not used; else USER and PASS.
+    void authenticate(const QString& user, const QString& password,
+                      AccessTokenSource* tokens = nullptr);
     void retrieve(quint16 n);
     // Ends the session; false when it is closed or ending already.
     bool quit();
@@ -128,6 +133,8 @@ private:
         List,
         Message, // TOP or RETR
         Quit,
+        Auth,
+        AuthResponse, // a line of the client's in a SASL exchange
     };
 
     // One message, fetched or being fetched, and what of it the caller has not been told.
@@ -177,10 +184,13 @@ private:
     void connectionClosedByPeer();
     void send(Kind kind, const QByteArray& text, Pop3Command::Answer answer, quint32 number = 0);
     void askCapabilities();
-    void noteCapability(const QByteArray& name);
+    void noteCapability(const QByteArray& line);
     void afterCapabilities();
     void sessionReady();
     bool plainTextAllowed() const;
+    void askForToken(bool fresh);
+    void tokenAnswered(const AccessTokenAnswer& answer);
+    Read saslAnswer(const QByteArray& line);
     void startListing();
     void listingAnswered();
 
@@ -234,7 +244,23 @@ private:
     bool m_uidlOffered = false;
     bool m_pipeliningOffered = false;
     bool m_useTop = false;
+    bool m_oauthBearerOffered = false;
+    bool m_xoauth2Offered = false;
     QByteArray m_password8; // kept from authenticate until PASS is sent
+
+    // A log-in by token.
+    struct SaslLogIn
+    {
+        QString user;
+        QByteArray mechanism;
+        QByteArray pendingResponse; // the first message, when too long for the AUTH line
+        bool challenged = false;    // the server's error challenge has been answered
+        bool retried = false;       // the token was refused once and a fresh one asked for
+        QStringList reasons;
+    };
+    AccessTokenSource* m_tokens = nullptr;
+    SaslLogIn m_sasl;
+    quint64 m_tokenRequest = 0; // an answer to an older request is dropped
 
     qint64 m_count = 0;
     int m_listingLeft = 0;

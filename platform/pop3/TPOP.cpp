@@ -76,7 +76,7 @@ void TPOP::Authenticate(const QString& user, const QString& password)
         m_shownBusy)
         throw FrameworkError(QStringLiteral("The POP3 session is not waiting for a log-in"));
     m_shownBusy = true;
-    m_session.authenticate(user, password);
+    m_session.authenticate(user, password, m_tokenSource);
 }
 
 void TPOP::RetrieveMessage(quint16 n)

@@ -46,6 +46,8 @@ public:
     void setUserId(const QString& user) override { m_userId = user; }
     QString Password() const override { return m_password; }
     void setPassword(const QString& password) override { m_password = password; }
+    AccessTokenSource* TokenSource() const override { return m_tokenSource; }
+    void setTokenSource(AccessTokenSource* source) override { m_tokenSource = source; }
 
     short State() const override { return m_shownState; }
     short ProtocolState() const override { return m_shownProtocolState; }
@@ -97,6 +99,7 @@ private:
     QString m_remoteHost;
     QString m_userId;
     QString m_password;
+    AccessTokenSource* m_tokenSource = nullptr;
 
     short m_shownState = StateDisconnected;
     short m_shownProtocolState = 0;

@@ -79,6 +79,9 @@ const ControlRow controls[] = {
     {"edtPassword", "tabServerInfo", "QLineEdit", {122, 116, 96, 21}, "", Masked},
     {"chkSavePassword", "tabServerInfo", "QCheckBox", {241, 116, 100, 21}, "Save Password", 0},
     {"btnUpdate", "tabServerInfo", "QPushButton", {255, 158, 99, 23}, "&Update", 0},
+    {"chkBrowserSignIn", "tabServerInfo", "QCheckBox", {122, 142, 125, 17}, "Sign in with browser", 0},
+    {"lblSignIn", "tabServerInfo", "QLabel", {122, 162, 128, 13}, "", 0},
+    {"btnCancelSignIn", "tabServerInfo", "QPushButton", {122, 178, 75, 21}, "Cancel", Hidden},
 
     {"Bevel5", "tabAbout", "QFrame", {3, 9, 373, 196}, nullptr, Panel},
     {"imgIcon1", "tabAbout", "nuv::Image", {33, 42, 32, 32}, nullptr, 0},
@@ -106,7 +109,8 @@ const PageRow pages[] = {
     {"tabApplications", "&Applications", {"edtOther", "btnBrowseOther"}},
     {"tabServerInfo",
      "&Server Info",
-     {"edtServerName", "edtUser", "edtPassword", "btnUpdate", "chkSavePassword"}},
+     {"edtServerName", "edtUser", "edtPassword", "btnUpdate", "chkSavePassword", "chkBrowserSignIn",
+      "btnCancelSignIn"}},
     {"tabAbout", "&About", {}},
 };
 

@@ -64,7 +64,7 @@ protected:
     // Whatever a test did, nothing but reading commands ever reached the server.
     void TearDown() override
     {
-        static const QSet<QByteArray> reading{"CAPA", "STLS", "USER", "PASS", "STAT",
+        static const QSet<QByteArray> reading{"CAPA", "STLS", "USER", "PASS", "AUTH", "STAT",
                                               "UIDL", "LIST", "TOP",  "RETR", "QUIT"};
         for (const Pop3FixtureServer* server : servers) {
             for (const QByteArray& verb : server->verbs())

@@ -15,6 +15,10 @@ if [ -s "$pidfile" ]; then
         kill -9 "$pid" 2>/dev/null || true
     fi
 fi
+if [ -s "$dir/oauth.pid" ]; then
+    kill "$(cat "$dir/oauth.pid")" 2>/dev/null || true
+    rm -f "$dir/oauth.pid"
+fi
 # As root the mailboxes and sockets live under /tmp, linked from DIR.
 if [ -L "$dir/mail" ]; then
     shared=$(dirname "$(readlink "$dir/mail")")

@@ -23,6 +23,11 @@
 #      may already be reading the mailbox).
 #      Dovecot numbers the messages of new/ in the order of their file names.
 # Log-in is USER/PASS (or SASL PLAIN); plain text is allowed, also without STLS.
+#
+# Sign-in by token: SASL OAUTHBEARER and XOAUTH2 go to an oauth2 passdb that asks the tests'
+# authorization server (tests/support/oauth/auth-server.py, started here on a free port of
+# 127.0.0.1 and printed as NUV_TEST_OAUTH_URL) whether a token is active and whose it is.
+# Such a user needs a maildir (step 2) but no passwd-file.
 set -euo pipefail
 
 dir=${1:?usage: dovecot-up.sh DIR}
@@ -51,6 +56,25 @@ print(" ".join(str(s.getsockname()[1]) for s in held))
 PY
 }
 read -r plain_port tls_port < <(free_ports)
+
+# The authorization server the oauth2 passdb asks; dovecot-down.sh stops it.
+rm -f "$dir/oauth.port"
+python3 "$(dirname "$0")/../oauth/auth-server.py" "$dir/oauth.port" >"$dir/oauth.log" 2>&1 &
+echo $! >"$dir/oauth.pid"
+for _ in $(seq 100); do
+    [ -s "$dir/oauth.port" ] && break
+    sleep 0.05
+done
+[ -s "$dir/oauth.port" ] || { echo "dovecot-up.sh: the authorization server did not start" >&2; exit 1; }
+oauth_url="http://127.0.0.1:$(cat "$dir/oauth.port")"
+cat >"$dir/dovecot-oauth2.conf.ext" <<OAUTH
+introspection_mode = post
+introspection_url = $oauth_url/introspect
+force_introspection = yes
+username_attribute = username
+active_attribute = active
+active_value = true
+OAUTH
 
 if [ "$(id -u)" -eq 0 ]; then
     # Dovecot never reads mail as root: as root, mail is read as nobody and its own processes
@@ -102,11 +126,17 @@ ssl_cert = <$dir/ssl/cert.pem
 ssl_key = <$dir/ssl/key.pem
 ssl_min_protocol = TLSv1.2
 disable_plaintext_auth = no
-auth_mechanisms = plain
+auth_mechanisms = plain oauthbearer xoauth2
 auth_failure_delay = 0
 passdb {
   driver = passwd-file
+  mechanisms = plain
   args = scheme=PLAIN username_format=%u $shared/users/%u
+}
+passdb {
+  driver = oauth2
+  mechanisms = oauthbearer xoauth2
+  args = $dir/dovecot-oauth2.conf.ext
 }
 userdb {
   driver = static
@@ -149,6 +179,7 @@ for _ in $(seq 100); do
         echo "export NUV_TEST_DOVECOT_CA=$dir/ssl/cert.pem"
         echo "export NUV_TEST_DOVECOT_PLAIN_HOST=127.0.0.2"
         echo "export NUV_TEST_DOVECOT_DIR=$dir"
+        echo "export NUV_TEST_OAUTH_URL=$oauth_url"
         exit 0
     fi
     sleep 0.1

@@ -107,7 +107,8 @@ private:
             while (line.endsWith('\n') || line.endsWith('\r'))
                 line.chop(1);
             const bool ahead = !m_pending.isEmpty() || m_socket->bytesToWrite() > 0;
-            m_server->m_commands.append({line, m_socket->isEncrypted(), ahead});
+            m_server->m_commands.append(
+                {line, m_socket->isEncrypted(), ahead, m_authStage != AuthStage::None});
             Q_EMIT m_server->commandReceived(m_number, line);
             handle(line);
         }
@@ -120,8 +121,13 @@ private:
         const QByteArray argument = space < 0 ? QByteArray() : line.sliced(space + 1);
         // A server that dies in the middle of an answer, or never ends one, sends nothing
         // after it.
-        if (line == m_script.dropAnswerTo || m_closeWhenWritten || !m_endlessChunk.isEmpty())
+        if ((!line.isEmpty() && line == m_script.dropAnswerTo) || m_closeWhenWritten ||
+            !m_endlessChunk.isEmpty())
             return;
+        if (m_authStage != AuthStage::None) {
+            saslResponse(line);
+            return;
+        }
         const bool fetch = verb == "TOP" || verb == "RETR";
         if (fetch && m_script.faultOnMessage > 0 &&
             argument.split(' ').first().toInt() != m_script.faultOnMessage) {
@@ -164,6 +170,18 @@ private:
                 m_socket->write("this is not TLS either\r\n");
             else
                 m_socket->startServerEncryption();
+        } else if (verb == "AUTH" && !m_loggedIn) {
+            const QList<QByteArray> words = argument.split(' ');
+            m_authMechanism = words.first().toUpper();
+            if (m_authMechanism != "OAUTHBEARER" && m_authMechanism != "XOAUTH2") {
+                answer("-ERR unsupported mechanism\r\n");
+            } else if (words.size() < 2) {
+                m_authStage = AuthStage::InitialResponse;
+                answer("+ \r\n");
+            } else {
+                m_authStage = AuthStage::InitialResponse;
+                saslResponse(words[1]);
+            }
         } else if (verb == "USER") {
             m_user = argument;
             answer("+OK\r\n");
@@ -295,6 +313,48 @@ private:
     QSslSocket* m_socket;
     QTimer m_writer;
     QByteArray m_pending;
+    enum class AuthStage
+    {
+        None,
+        InitialResponse,
+        ErrorAnswer, // the client's answer to the error challenge
+    };
+
+    void saslResponse(const QByteArray& line)
+    {
+        if (m_authStage == AuthStage::ErrorAnswer) {
+            m_authStage = AuthStage::None;
+            answer("-ERR [AUTH] Authentication failed.\r\n");
+            return;
+        }
+        m_authStage = AuthStage::None;
+        const QByteArray message = QByteArray::fromBase64(line);
+        QByteArray user;
+        QByteArray token;
+        for (const QByteArray& field : message.split('\x01')) {
+            if (field.startsWith("auth=Bearer "))
+                token = field.sliced(12);
+            else if (field.startsWith("user="))
+                user = field.sliced(5);
+            else if (field.startsWith("n,a="))
+                user = field.sliced(4).chopped(1);
+        }
+        if (user == m_script.user && m_script.tokens.contains(token)) {
+            m_loggedIn = true;
+            answer("+OK logged in\r\n");
+            return;
+        }
+        m_authStage = AuthStage::ErrorAnswer;
+        const QByteArray status =
+            m_authMechanism == "OAUTHBEARER" ? "\"invalid_token\"" : "\"401\"";
+        answer("+ " +
+               QByteArray("{\"status\":" + status + ",\"schemes\":\"bearer\",\"scope\":\"mail\"}")
+                   .toBase64() +
+               "\r\n");
+    }
+
+    QByteArray m_authMechanism;
+    AuthStage m_authStage = AuthStage::None;
     QByteArray m_user;
     bool m_loggedIn = false;
     bool m_closeWhenWritten = false;
@@ -318,7 +378,8 @@ QList<QByteArray> Pop3FixtureServer::verbs() const
 {
     QList<QByteArray> verbs;
     for (const Command& command : m_commands)
-        verbs.append(command.line.split(' ').first().toUpper());
+        if (!command.saslResponse)
+            verbs.append(command.line.split(' ').first().toUpper());
     return verbs;
 }
 

@@ -30,6 +30,10 @@ public:
         QSslKey key;
         QByteArray user = "alice";
         QByteArray password = "secret";
+        // Bearer tokens that AUTH OAUTHBEARER and XOAUTH2 accept for user; list the mechanisms
+        // in capabilities ("SASL OAUTHBEARER XOAUTH2"). A refused token gets the error
+        // challenge, then -ERR once the client has answered it.
+        QList<QByteArray> tokens;
         QList<QByteArray> messages;        // as stored, CRLF line endings; the server dot-stuffs
         QByteArray uidlListing;            // replaces the lines of the UIDL answer ("n fixture-n")
         bool endlessUidlListing = false;   // UIDL answered with well-formed lines that never end
@@ -62,6 +66,7 @@ public:
         bool encrypted = false;
         // Arrived while an earlier answer was still unwritten: sent without waiting for it.
         bool sentAhead = false;
+        bool saslResponse = false; // a line of the client's inside an AUTH exchange
     };
 
     explicit Pop3FixtureServer(Script script, QObject* parent = nullptr);

@@ -41,6 +41,8 @@ public:
     void setUserId(const QString& user) override { m_user = user; }
     QString Password() const override { return m_password; }
     void setPassword(const QString& password) override { m_password = password; }
+    pop3::AccessTokenSource* TokenSource() const override { return m_tokenSource; }
+    void setTokenSource(pop3::AccessTokenSource* source) override { m_tokenSource = source; }
     short State() const override { return m_state; }
     short ProtocolState() const override { return m_protocolState; }
     bool Busy() const override { return m_busy; }
@@ -74,6 +76,7 @@ private:
     QString m_host;
     QString m_user;
     QString m_password;
+    pop3::AccessTokenSource* m_tokenSource = nullptr;
     short m_state = pop3::StateDisconnected;
     short m_protocolState = 0;
     bool m_busy = false;
