@@ -27,6 +27,8 @@ constexpr int ServerExpiry = -1;
 
 // How long the program's end waits for the service to take its notification away.
 constexpr int ClosingTimeoutMs = 1000;
+// How long a Notify call may take; the program's end waits for one under way, for its id.
+constexpr int NotifyTimeoutMs = 5000;
 
 QDBusMessage serviceCall(const QString& method)
 {
@@ -64,6 +66,13 @@ DesktopNotification::DesktopNotification(const Sender& sender, const QDBusConnec
 
 DesktopNotification::~DesktopNotification()
 {
+    // A notification shown just before the end is taken away too, once its id is known.
+    if (m_notifyCall) {
+        m_notifyCall->waitForFinished();
+        const QDBusPendingReply<uint> id = *m_notifyCall;
+        if (id.isValid())
+            m_id = id.value();
+    }
     if (m_id == 0 || !m_connection.isConnected())
         return;
     // Waited for: a message only queued would be lost as the program ends.
@@ -141,7 +150,8 @@ void DesktopNotification::sendNotify(const Request& request)
            << QStringList{DefaultAction, tr("Open"), LaunchMailAction, tr("Launch Mail")} << m_hints
            << ServerExpiry;
     m_callUnderWay = true;
-    auto* answer = new QDBusPendingCallWatcher(m_connection.asyncCall(notify), this);
+    m_notifyCall = m_connection.asyncCall(notify, NotifyTimeoutMs);
+    auto* answer = new QDBusPendingCallWatcher(*m_notifyCall, this);
     connect(answer, &QDBusPendingCallWatcher::finished, this, &DesktopNotification::onNotified);
 }
 
@@ -149,6 +159,7 @@ void DesktopNotification::onNotified(QDBusPendingCallWatcher* answer)
 {
     answer->deleteLater();
     m_callUnderWay = false;
+    m_notifyCall.reset();
     const QDBusPendingReply<uint> id = *answer;
     if (id.isValid())
         m_id = id.value();

@@ -4,6 +4,7 @@
 #include "platform/desktop/DesktopNotifier.h"
 
 #include <QDBusConnection>
+#include <QDBusPendingCall>
 #include <QImage>
 #include <QVariantMap>
 #include <optional>
@@ -74,6 +75,8 @@ private:
     // Whether the service reads the body as markup; unknown until it is asked.
     std::optional<bool> m_bodyMarkup;
     bool m_callUnderWay = false;
+    // The Notify call under way, whose answer the program's end still needs for the id.
+    std::optional<QDBusPendingCall> m_notifyCall;
     // The id of the notification this program shows now; 0 for none.
     uint m_id = 0;
 };

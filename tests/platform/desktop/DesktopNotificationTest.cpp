@@ -306,6 +306,21 @@ TEST_F(NotificationOnAPrivateBus, ShowsMadeWhileTheServiceHasNotAnsweredWaitAndT
     EXPECT_EQ(m_service.calls("Notify").size(), 2);
 }
 
+TEST_F(NotificationOnAPrivateBus, TheEndTakesAwayANotificationWhoseIdIsStillOnItsWay)
+{
+    startBus();
+    startService({"--hold"});
+    notification().show("first", Body);
+    ASSERT_TRUE(m_service.waitForCalls("Notify", 1));
+
+    // The answer with the id comes once the event loop no longer turns: the program ends.
+    m_service.send("release");
+    m_notification.reset();
+    ASSERT_TRUE(m_service.waitForCalls("CloseNotification", 1));
+    EXPECT_EQ(m_service.calls("CloseNotification").at(0).value("id"),
+              m_service.calls("Notify").at(0).value("id"));
+}
+
 // Records what Qt and we log meanwhile.
 class LogCapture
 {

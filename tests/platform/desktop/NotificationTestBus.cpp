@@ -86,10 +86,16 @@ bool NotificationService::start(const QString& busAddress, const QStringList& ar
            !m_events.isEmpty() && m_events.first().value("event") == QStringLiteral("ready");
 }
 
+void NotificationService::send(const QString& line)
+{
+    m_process.write(line.toUtf8() + '\n');
+    m_process.waitForBytesWritten();
+}
+
 bool NotificationService::command(const QString& line)
 {
     const qsizetype before = m_events.size();
-    m_process.write(line.toUtf8() + '\n');
+    send(line);
     return turnUntil([this, before] { return m_events.size() > before; });
 }
 

@@ -48,6 +48,8 @@ public:
     void stop();
     // Sends one command and waits until it is carried out.
     bool command(const QString& line);
+    // Sends one command without turning the event loop.
+    void send(const QString& line);
 
     // Every call recorded so far, in order.
     const QList<QJsonObject>& calls() const { return m_calls; }
