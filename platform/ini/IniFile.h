@@ -28,7 +28,8 @@ public:
 
     // Creates the file and the section as needed; the file written is readable and
     // writable by its owner only, whatever its mode was. Raises FrameworkError "Unable to
-    // write to <file name>" when the write is refused.
+    // write to <file name>" when the write is refused, followed by a line that says why and
+    // one that says what to do.
     void WriteString(const QString& section, const QString& key, const QString& value);
 
     // The writes from here on wait for CommitWrites; those not committed are dropped.
@@ -46,7 +47,7 @@ private:
         QString target;
         QByteArray text;
     };
-    FrameworkError refusal() const;
+    FrameworkError refusal(const QString& why, const QString& advice) const;
     Contents contentsToChange() const;
     void replace(const Contents& contents) const;
 
