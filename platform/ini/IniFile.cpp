@@ -61,6 +61,14 @@ QString IniFile::ReadString(const QString& section, const QString& key,
     return value ? cutToMaxLength(*value) : defaultValue;
 }
 
+QString IniFile::WhyUnreadable() const
+{
+    const RegularFile file = readSettingsFile(m_fileName);
+    if (file.fault == FileFault::None || file.fault == FileFault::Missing)
+        return {};
+    return m_fileName + u' ' + fileFaultText(file) + u'.';
+}
+
 void IniFile::WriteString(const QString& section, const QString& key, const QString& value)
 {
     if (!isWritableProfileName(section, key))

@@ -26,6 +26,10 @@ public:
     QString ReadString(const QString& section, const QString& key,
                        const QString& defaultValue) const;
 
+    // Why the file, when there is one, cannot be read as settings at all: a sentence that
+    // names it, such as "<file name> is a folder, not a regular file."; empty when it can.
+    QString WhyUnreadable() const;
+
     // Creates the file and the section as needed; the file written is readable and
     // writable by its owner only, whatever its mode was. Raises FrameworkError "Unable to
     // write to <file name>" when the write is refused, followed by a line that says why and

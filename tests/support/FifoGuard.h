@@ -5,10 +5,12 @@
 #include <QFile>
 #include <QString>
 #include <chrono>
+#include <condition_variable>
 #include <fcntl.h>
 #include <functional>
-#include <future>
+#include <mutex>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace nuv::test {
@@ -19,25 +21,62 @@ inline bool makeFifo(const QString& path)
     return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
 }
 
-// Whether call, which may open the named pipe at fifo, ends within timeout. It runs on a
-// thread of its own; one still blocked in open() then is freed by opening the pipe's other
-// ends, so that a test of a program that would freeze fails instead of hanging.
-inline bool endsWithoutWaitingOnFifo(const std::function<void()>& call, const QString& fifo,
-                                     std::chrono::milliseconds timeout = std::chrono::seconds(5))
+// While it lives, a code under test that blocks in opening the named pipe at path is freed
+// after timeout by the opening of the pipe's other ends, so that a test of a program that
+// would freeze fails instead of hanging; fired() then says so.
+class FifoWatchdog
 {
-    std::future<void> running = std::async(std::launch::async, call);
-    if (running.wait_for(timeout) == std::future_status::ready) {
-        running.get();
-        return true;
+public:
+    explicit FifoWatchdog(const QString& path,
+                          std::chrono::milliseconds timeout = std::chrono::seconds(5))
+        : m_path(QFile::encodeName(path)), m_thread([this, timeout] { watch(timeout); })
+    {}
+    FifoWatchdog(const FifoWatchdog&) = delete;
+    FifoWatchdog& operator=(const FifoWatchdog&) = delete;
+    ~FifoWatchdog()
+    {
+        {
+            const std::lock_guard lock(m_mutex);
+            m_done = true;
+        }
+        m_wake.notify_all();
+        m_thread.join();
     }
-    const QByteArray path = QFile::encodeName(fifo);
-    for (const int mode : {O_WRONLY, O_RDONLY}) {
-        const int fd = ::open(path.constData(), mode | O_NONBLOCK | O_CLOEXEC);
-        if (fd >= 0)
-            ::close(fd);
+
+    bool fired() const
+    {
+        const std::lock_guard lock(m_mutex);
+        return m_fired;
     }
-    running.wait();
-    return false;
+
+private:
+    void watch(std::chrono::milliseconds timeout)
+    {
+        std::unique_lock lock(m_mutex);
+        if (m_wake.wait_for(lock, timeout, [this] { return m_done; }))
+            return;
+        m_fired = true;
+        for (const int mode : {O_WRONLY, O_RDONLY}) {
+            const int fd = ::open(m_path.constData(), mode | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0)
+                ::close(fd);
+        }
+    }
+
+    QByteArray m_path;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
+    bool m_done = false;
+    bool m_fired = false;
+    std::thread m_thread;
+};
+
+// Whether call, which may open the named pipe at fifo, ends without waiting on it.
+inline bool endsWithoutWaitingOnFifo(const std::function<void()>& call, const QString& fifo)
+{
+    const FifoWatchdog watchdog(fifo);
+    call();
+    return !watchdog.fired();
 }
 
 } // namespace nuv::test
