@@ -31,13 +31,10 @@ QString cutToMaxLength(const QString& value)
     return value.left(length);
 }
 
-// Far beyond any settings file Nuv writes: its eleven values are at most 1,023 characters.
-constexpr qint64 longestSettingsFile = qint64{16} * 1024 * 1024;
-
 // Through a link, since the user may keep the settings elsewhere; never waiting on a pipe.
 RegularFile readSettingsFile(const QString& path)
 {
-    return readRegularFile(path, true, longestSettingsFile);
+    return readRegularFile(path, true, IniFile::LongestFile);
 }
 
 // A write through a symbolic link changes the file it points to and leaves the link alone.

@@ -17,6 +17,10 @@ class FrameworkError;
 class IniFile
 {
 public:
+    // Far beyond any settings file Nuv writes (eleven values of at most 1,023 characters); a
+    // longer one is not read.
+    static constexpr qint64 LongestFile = qint64{16} * 1024 * 1024;
+
     explicit IniFile(const QString& fileName);
 
     const QString& FileName() const { return m_fileName; }

@@ -21,9 +21,10 @@ inline bool makeFifo(const QString& path)
     return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0;
 }
 
-// While it lives, a code under test that blocks in opening the named pipe at path is freed
-// after timeout by the opening of the pipe's other ends, so that a test of a program that
-// would freeze fails instead of hanging; fired() then says so.
+// While it lives, code under test that blocks in opening the named pipe at path (or in
+// reading it) is freed after timeout by the opening of the pipe's other ends, so that a test
+// of a program that would freeze fails instead of hanging; fired() then says that someone
+// had the pipe open for reading.
 class FifoWatchdog
 {
 public:
@@ -55,12 +56,14 @@ private:
         std::unique_lock lock(m_mutex);
         if (m_wake.wait_for(lock, timeout, [this] { return m_done; }))
             return;
-        m_fired = true;
-        for (const int mode : {O_WRONLY, O_RDONLY}) {
-            const int fd = ::open(m_path.constData(), mode | O_NONBLOCK | O_CLOEXEC);
+        // Opening the writing end without waiting succeeds only while someone has the pipe
+        // open for reading: that one waited.
+        const int writer = ::open(m_path.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        m_fired = writer >= 0;
+        const int reader = ::open(m_path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+        for (const int fd : {writer, reader})
             if (fd >= 0)
                 ::close(fd);
-        }
     }
 
     QByteArray m_path;
