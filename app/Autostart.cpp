@@ -14,7 +14,7 @@ namespace nuv {
 namespace {
 
 // A desktop entry takes a few hundred bytes.
-constexpr qint64 longestEntry = 64 * 1024;
+constexpr qint64 longestEntry = qint64{64} * 1024;
 
 } // namespace
 

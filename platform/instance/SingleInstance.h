@@ -42,7 +42,7 @@ public:
     QString socketPath() const { return m_socketPath; }
 
     // Connections being served now, for tests.
-    qsizetype clientCount() const { return m_clients.size(); }
+    std::size_t clientCount() const { return m_clients.size(); }
 
 Q_SIGNALS:
     // A later start asked this instance to show itself. A request that comes before anything

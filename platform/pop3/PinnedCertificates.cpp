@@ -20,7 +20,7 @@ namespace nuv::pop3 {
 namespace {
 
 // A certificate in PEM takes a few kilobytes; a file far larger is none that Nuv wrote.
-constexpr qint64 longestCertificateFile = 64 * 1024;
+constexpr qint64 longestCertificateFile = qint64{64} * 1024;
 
 // Every folder made on the way is owner-only, and so is the last one whoever made it.
 bool makePrivateDirectory(const QString& path)

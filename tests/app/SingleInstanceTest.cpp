@@ -358,7 +358,7 @@ TEST(SingleInstance, IdleConnectionsUseNoMoreThanAFewDescriptorsAndKeepNoStartOu
     }
     for (int turn = 0; turn < 50; ++turn)
         QCoreApplication::processEvents();
-    EXPECT_LE(first.clientCount(), 8);
+    EXPECT_LE(first.clientCount(), 8u);
     EXPECT_LE(openDescriptors() - qsizetype(clients.size()) - descriptorsBefore, 16)
         << "the instance holds the idle connections";
 
