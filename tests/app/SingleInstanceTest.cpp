@@ -9,10 +9,12 @@
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <functional>
 #include <future>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <iostream>
 #include <sys/resource.h>
@@ -371,4 +373,42 @@ TEST(SingleInstance, IdleConnectionsUseNoMoreThanAFewDescriptorsAndKeepNoStartOu
     for (const int fd : clients)
         ::close(fd);
     ::setrlimit(RLIMIT_NOFILE, &before);
+}
+
+// Only root can run a peer as another user; the socket and its folder are opened up to that
+// user here, so that what keeps the stranger out is the check of the peer itself.
+TEST(SingleInstance, APeerOfAnotherUserIsNotServed)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "only root can connect as another user";
+    QTemporaryDir temporary;
+    SingleInstance first(temporary.path(), QStringLiteral("key"));
+    ASSERT_EQ(first.start(), SingleInstance::Start::Running);
+    QSignalSpy shown(&first, &SingleInstance::showRequested);
+    ASSERT_EQ(::chmod(QFile::encodeName(temporary.path()).constData(), 0711), 0);
+    ASSERT_EQ(::chmod(QFile::encodeName(first.socketPath()).constData(), 0777), 0);
+
+    QProcess stranger;
+    stranger.setChildProcessModifier([] {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
+            ::_exit(3);
+    });
+    stranger.start(QStringLiteral("/usr/bin/python3"),
+                   {QStringLiteral("-c"),
+                    QStringLiteral("import socket, sys\n"
+                                   "s = socket.socket(socket.AF_UNIX)\n"
+                                   "s.connect(sys.argv[1])\n"
+                                   "s.sendall(b'show\\n')\n"
+                                   "try:\n"
+                                   "    sys.stdout.write(repr(s.recv(64)))\n"
+                                   "except ConnectionResetError:\n"
+                                   "    sys.stdout.write('reset')\n"),
+                    first.socketPath()});
+    ASSERT_TRUE(turnUntil([&stranger] { return stranger.state() == QProcess::NotRunning; }, 10000));
+    const QByteArray problems = stranger.readAllStandardError();
+    EXPECT_EQ(stranger.exitCode(), 0) << problems.toStdString();
+    const QByteArray answer = stranger.readAllStandardOutput();
+    EXPECT_TRUE(answer == "reset" || answer == "b''")
+        << "the stranger was answered: " << answer.toStdString();
+    EXPECT_EQ(shown.size(), 0);
 }
