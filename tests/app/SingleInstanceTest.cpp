@@ -398,10 +398,10 @@ TEST(SingleInstance, APeerOfAnotherUserIsNotServed)
                     QStringLiteral("import socket, sys\n"
                                    "s = socket.socket(socket.AF_UNIX)\n"
                                    "s.connect(sys.argv[1])\n"
-                                   "s.sendall(b'show\\n')\n"
                                    "try:\n"
+                                   "    s.sendall(b'show\\n')\n"
                                    "    sys.stdout.write(repr(s.recv(64)))\n"
-                                   "except ConnectionResetError:\n"
+                                   "except (BrokenPipeError, ConnectionResetError):\n"
                                    "    sys.stdout.write('reset')\n"),
                     first.socketPath()});
     ASSERT_TRUE(turnUntil([&stranger] { return stranger.state() == QProcess::NotRunning; }, 10000));
