@@ -56,14 +56,17 @@ private:
         std::unique_lock lock(m_mutex);
         if (m_wake.wait_for(lock, timeout, [this] { return m_done; }))
             return;
-        // Opening the writing end without waiting succeeds only while someone has the pipe
-        // open for reading: that one waited.
-        const int writer = ::open(m_path.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-        m_fired = writer >= 0;
-        const int reader = ::open(m_path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-        for (const int fd : {writer, reader})
-            if (fd >= 0)
-                ::close(fd);
+        // Again and again until the end, for whoever opens the pipe later.
+        do {
+            // Opening the writing end without waiting succeeds only while someone has the
+            // pipe open for reading: that one waited.
+            const int writer = ::open(m_path.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            m_fired = m_fired || writer >= 0;
+            const int reader = ::open(m_path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            for (const int fd : {writer, reader})
+                if (fd >= 0)
+                    ::close(fd);
+        } while (!m_wake.wait_for(lock, std::chrono::milliseconds(100), [this] { return m_done; }));
     }
 
     QByteArray m_path;
