@@ -5,6 +5,7 @@
 #include "mail/CertificatePrompt.h"
 #include "mail/CheckAtOnce.h"
 #include "mail/CheckFailures.h"
+#include "mail/CutMessages.h"
 #include "mail/HeldBoxes.h"
 #include "mail/NetworkGate.h"
 #include "notify/MailNotice.h"
@@ -29,7 +30,7 @@ TfrmPOP3::TfrmPOP3(WindowServices services, const QString& settingsPath)
       m_settingsPath(settingsPath), m_services(std::move(services)),
       m_passwords(std::move(m_services.keyStores)), m_settings(std::make_unique<SettingsQueue>()),
       m_checkAtOnce(std::make_unique<CheckAtOnce>()), m_failures(std::make_unique<CheckFailures>()),
-      m_heldBoxes(std::make_unique<HeldBoxes>()),
+      m_cutMessages(std::make_unique<CutMessages>()), m_heldBoxes(std::make_unique<HeldBoxes>()),
       m_certificatePrompt(std::make_unique<CertificatePrompt>(*m_heldBoxes)),
       m_mailNotice(std::make_unique<MailNotice>(*m_services.notifier)),
       m_networkGate(std::make_unique<NetworkGate>(*m_services.network, m_services.wakeCheckDelay)),

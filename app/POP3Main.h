@@ -23,6 +23,7 @@ namespace nuv {
 class CertificatePrompt;
 class CheckAtOnce;
 class CheckFailures;
+class CutMessages;
 class HeldBoxes;
 class IniFile;
 class MailNotice;
@@ -177,6 +178,7 @@ private:
     std::unique_ptr<SettingsQueue> m_settings;
     std::unique_ptr<CheckAtOnce> m_checkAtOnce;
     std::unique_ptr<CheckFailures> m_failures;
+    std::unique_ptr<CutMessages> m_cutMessages;
     std::unique_ptr<HeldBoxes> m_heldBoxes;
     std::unique_ptr<CertificatePrompt> m_certificatePrompt;
     std::unique_ptr<MailNotice> m_mailNotice;

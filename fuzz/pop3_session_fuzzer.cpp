@@ -3,8 +3,9 @@
 // them (authenticate, messages 1..N one at a time, quit after the last, stop after an error),
 // from the greeting to QUIT, with and without PIPELINING, and holds the client to what the
 // window relies on: events only from the event loop, each message's events in the order
-// begin, headers, data, end, nothing after the disconnected state, only reading commands sent,
-// and every session reaching the disconnected state once the server has closed.
+// begin, headers, data, end, a cut message's report right after its headers, nothing after
+// the disconnected state, only reading commands sent, and every session reaching the
+// disconnected state once the server has closed.
 //
 // The first byte chooses the piece size the server's bytes come in, and whether a canned
 // opening (greeting, CAPA with TOP, UIDL and, by another bit, PIPELINING, and +OK to USER and
@@ -119,9 +120,17 @@ public:
             seen();
             document(doc);
         });
-        QObject::connect(&pop, &Ipopct::OnError, [this](ErrorEvent&) {
+        QObject::connect(&pop, &Ipopct::OnError, [this](ErrorEvent& event) {
             seen();
-            m_error = true;
+            // A cut message costs only itself: it comes right after its headers, and the
+            // session goes on.
+            if (event.Number != ErrorMessageCut) {
+                m_error = true;
+                return;
+            }
+            if (!m_open || m_stage != DocStateHeaders || m_cut)
+                fault("a cut message reported outside its headers");
+            m_cut = true;
         });
     }
 
@@ -152,6 +161,7 @@ private:
         const auto number = quint16(m_next++);
         --m_left;
         m_stage = DocStateBegin - 1;
+        m_cut = false;
         m_open = true;
         call([this, number] { m_pop.RetrieveMessage(number); });
     }
@@ -168,6 +178,8 @@ private:
                              (state == DocStateData && m_stage >= DocStateHeaders);
         if (!inOrder)
             fault("message events out of order");
+        if (state == DocStateData && m_cut)
+            fault("data of a cut message");
         m_stage = state;
         for (int i = 1; i <= doc.Headers().Count(); ++i)
             (void)doc.Headers().Item(i).Value.size();
@@ -189,6 +201,7 @@ private:
     bool m_error = false;
     bool m_open = false;
     short m_stage = 0;
+    bool m_cut = false;
     int m_left = 0;
     int m_next = 1;
 };

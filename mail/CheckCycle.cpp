@@ -3,6 +3,7 @@
 
 #include "mail/CheckAtOnce.h"
 #include "mail/CheckFailures.h"
+#include "mail/CutMessages.h"
 #include "mail/HeldBoxes.h"
 #include "mail/NetworkGate.h"
 #include "notify/MailNotice.h"
@@ -72,6 +73,7 @@ void TfrmPOP3::btnCheckClick(QObject* Sender)
     if (m_checkAtOnce->take())
         restartCheckTimer();
     m_failures->checkStarted(askedByUser);
+    m_cutMessages->checkStarted();
     lstHeaders->clear();
     resetLineHeight();
     m_mailNotice->begin();
@@ -161,7 +163,8 @@ void TfrmPOP3::POP1StateChanged(QObject*, short State)
         if (ErrorFlag) {
             showFailedCheck();
         } else {
-            POP3StatusBar->showMessage(QStringLiteral("Disconnected"));
+            POP3StatusBar->showMessage(m_cutMessages->any() ? m_cutMessages->statusText()
+                                                            : QStringLiteral("Disconnected"));
             m_failures->checkSucceeded();
             m_heldBoxes->drop();
         }

@@ -2,8 +2,10 @@
 #include "app/POP3Main.h"
 
 #include "mail/CheckFailures.h"
+#include "mail/CutMessages.h"
 #include "mail/ErrorText.h"
 #include "platform/dialogs/MessageBox.h"
+#include "platform/pop3/Pop3Errors.h"
 
 #include <QScopeGuard>
 
@@ -11,6 +13,14 @@ namespace nuv {
 
 void TfrmPOP3::POP1Error(QObject*, pop3::ErrorEvent& Error)
 {
+    // A message cut for the size of its headers costs only itself: it has its line, and the
+    // check goes on without a box.
+    if (Error.Number == pop3::ErrorMessageCut) {
+        Error.CancelDisplay = true;
+        m_cutMessages->cut(NextMessage - 1);
+        POP3StatusBar->showMessage(m_cutMessages->statusText());
+        return;
+    }
     // Set before any box opens: the end of a transfer that arrives while a box is open
     // already stops the cycle.
     ErrorFlag = true;

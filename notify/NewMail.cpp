@@ -8,6 +8,16 @@ namespace nuv {
 namespace {
 
 constexpr qsizetype LinesShown = 5;
+// A line past this is cut, so that however long a subject, five lines and the count fit.
+constexpr qsizetype LineLimit = 200;
+
+QString shownLine(const QString& line)
+{
+    if (line.size() <= LineLimit)
+        return line;
+    const qsizetype cut = line.at(LineLimit - 1).isHighSurrogate() ? LineLimit - 1 : LineLimit;
+    return line.first(cut) + QChar(0x2026);
+}
 
 } // namespace
 
@@ -32,7 +42,10 @@ QStringList NewMail::finishCheck()
 
 QString newMailBody(const QStringList& headerLines)
 {
-    QString body = headerLines.mid(0, LinesShown).join(u'\n');
+    QStringList shown;
+    for (const QString& line : headerLines.mid(0, LinesShown))
+        shown << shownLine(line);
+    QString body = shown.join(u'\n');
     if (headerLines.size() > LinesShown)
         body += QStringLiteral("\n…and %1 more").arg(headerLines.size() - LinesShown);
     return body;

@@ -26,8 +26,8 @@ private:
     QStringList m_newLines;
 };
 
-// The body of a notification about new messages: the first five header lines, then how many
-// more there are.
+// The body of a notification about new messages: the first five header lines, each cut at
+// 200 characters, then how many more there are.
 QString newMailBody(const QStringList& headerLines);
 
 } // namespace nuv

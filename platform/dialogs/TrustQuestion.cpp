@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/dialogs/TrustQuestion.h"
 
+#include "platform/core/TextFromOutside.h"
 #include "platform/dialogs/BoxText.h"
 #include "platform/dialogs/DialogOwner.h"
 #include "platform/dialogs/ScreenCentred.h"
@@ -8,6 +9,7 @@
 #include <QCryptographicHash>
 #include <QMessageBox>
 #include <QSslCertificate>
+#include <utility>
 
 namespace nuv {
 
@@ -19,24 +21,56 @@ TrustQuestionAnswerer& answerer()
     return value;
 }
 
-// "CN=..., O=..." from the fields a person recognises a server by.
-QString distinguishedName(const QSslCertificate& certificate,
-                          QStringList (QSslCertificate::*info)(QSslCertificate::SubjectInfo) const)
+// The fields a person recognises a server by, as the lines of the question name them.
+constexpr std::pair<QSslCertificate::SubjectInfo, const char*> namedFields[] = {
+    {QSslCertificate::CommonName, "common name"},
+    {QSslCertificate::Organization, "organization"},
+    {QSslCertificate::OrganizationalUnitName, "organizational unit"},
+    {QSslCertificate::LocalityName, "locality"},
+    {QSslCertificate::StateOrProvinceName, "state or province"},
+    {QSslCertificate::CountryName, "country"},
+};
+
+// A field's text, at most this many characters as shown.
+constexpr qsizetype fieldLimit = 64;
+
+bool isShownEscaped(char32_t c)
 {
-    static const std::pair<QSslCertificate::SubjectInfo, const char*> fields[] = {
-        {QSslCertificate::CommonName, "CN"},
-        {QSslCertificate::Organization, "O"},
-        {QSslCertificate::OrganizationalUnitName, "OU"},
-        {QSslCertificate::LocalityName, "L"},
-        {QSslCertificate::StateOrProvinceName, "ST"},
-        {QSslCertificate::CountryName, "C"},
-    };
-    QStringList parts;
-    for (const auto& [field, label] : fields) {
-        for (const QString& value : (certificate.*info)(field))
-            parts << QString::fromLatin1(label) + u'=' + value;
+    return isControlOrLineBreak(c) || isBidiEmbeddingOrIsolate(c) || isBidiMark(c);
+}
+
+// The field as its owner wrote it, with every character that could start a line or reorder
+// the text around it shown as its code ("<U+000A>"), cut with an ellipsis where it is long.
+QString shownField(const QString& text)
+{
+    QString shown;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text.at(i).unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && text.at(i + 1).isLowSurrogate()) {
+            c = QChar::surrogateToUcs4(text.at(i), text.at(i + 1));
+            ++i;
+        }
+        const QString piece =
+            isShownEscaped(c) ? QStringLiteral("<U+%1>").arg(uint(c), 4, 16, QChar(u'0')).toUpper()
+                              : QString::fromUcs4(&c, 1);
+        if (shown.size() + piece.size() > fieldLimit)
+            return shown + u'\u2026';
+        shown += piece;
     }
-    return parts.join(QStringLiteral(", "));
+    return shown;
+}
+
+// One labelled line for each value of each field: "Subject common name: mail.example".
+QString fieldLines(const QSslCertificate& certificate, const QString& whose,
+                   QStringList (QSslCertificate::*info)(QSslCertificate::SubjectInfo) const)
+{
+    QString lines;
+    for (const auto& [field, name] : namedFields) {
+        for (const QString& value : (certificate.*info)(field))
+            lines +=
+                QStringLiteral("\n%1 %2: %3").arg(whose, QLatin1String(name), shownField(value));
+    }
+    return lines;
 }
 
 QString utcTime(const QDateTime& time)
@@ -48,12 +82,14 @@ QString utcTime(const QDateTime& time)
 
 QString certificateDetails(const QSslCertificate& certificate)
 {
-    const QByteArray fingerprint = certificate.digest(QCryptographicHash::Sha256);
-    return QStringLiteral("SHA-256 fingerprint: %1\nSubject: %2\nIssuer: %3\nValid from %4 to %5")
-        .arg(QString::fromLatin1(fingerprint.toHex(':').toUpper()),
-             distinguishedName(certificate, &QSslCertificate::subjectInfo),
-             distinguishedName(certificate, &QSslCertificate::issuerInfo),
-             utcTime(certificate.effectiveDate()), utcTime(certificate.expiryDate()));
+    // Our own lines first, so that a box that must cut the text cuts only the certificate's.
+    const QByteArray fingerprint =
+        QCryptographicHash::hash(certificate.toDer(), QCryptographicHash::Sha256);
+    return QStringLiteral("SHA-256 fingerprint: %1\nValid from: %2\nValid until: %3")
+               .arg(QString::fromLatin1(fingerprint.toHex(':').toUpper()),
+                    utcTime(certificate.effectiveDate()), utcTime(certificate.expiryDate())) +
+           fieldLines(certificate, QStringLiteral("Subject"), &QSslCertificate::subjectInfo) +
+           fieldLines(certificate, QStringLiteral("Issuer"), &QSslCertificate::issuerInfo);
 }
 
 void setTrustQuestionAnswerer(TrustQuestionAnswerer newAnswerer)
@@ -64,7 +100,7 @@ void setTrustQuestionAnswerer(TrustQuestionAnswerer newAnswerer)
 bool askToTrustCertificate(const QString& server, const QSslCertificate& certificate)
 {
     const QString question = QStringLiteral("Trust this certificate for %1?").arg(server);
-    // The subject and issuer are the server's own words: bounded as any box text is.
+    // Bounded as any box text is; the subject's and issuer's fields are bounded already.
     const QString details = boundedBoxText(certificateDetails(certificate));
     if (answerer())
         return answerer()(question, details);

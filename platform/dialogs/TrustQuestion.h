@@ -8,8 +8,10 @@ class QSslCertificate;
 
 namespace nuv {
 
-// The certificate as the user is shown it before trusting it: its SHA-256 fingerprint, its
-// subject and issuer, and the dates it is valid between, one to a line.
+// The certificate as the user is shown it before trusting it, each on a labelled line of its
+// own: the SHA-256 fingerprint of its DER form, computed here, the dates it is valid between,
+// and each field of its subject and issuer, its line breaks, controls and bidi formatting
+// characters shown as their codes and a long one cut.
 QString certificateDetails(const QSslCertificate& certificate);
 
 // Asks "Trust this certificate for <server>?" with the certificate's details, Yes and No,

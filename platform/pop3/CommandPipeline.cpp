@@ -225,8 +225,11 @@ bool CommandPipeline::takeBlock()
             return false;
         case ResponseReader::Result::TooLong: {
             const Pop3Command command = head;
-            m_consumer.lineTooLong(command, m_read.maxLine, true);
-            return false;
+            const quint64 epoch = m_epoch;
+            if (!m_consumer.lineTooLong(command, m_read.maxLine, true) || epoch != m_epoch)
+                return false;
+            m_read = AnswerConsumer::Read{AnswerConsumer::Read::Mode::Data};
+            return true;
         }
         case ResponseReader::Result::End:
             m_consumer.blockEnd(endAnswer());

@@ -54,7 +54,9 @@ public:
     virtual Read blockLine(const Pop3Command& command, const QByteArray& line) = 0;
     virtual void blockData(const Pop3Command& command, QByteArray data) = 0;
     virtual void blockEnd(const Pop3Command& command) = 0;
-    virtual void lineTooLong(const Pop3Command& command, qsizetype maxLine, bool inBlock) = 0;
+    // A line longer than maxLine. Inside a block, true reads the rest of the block on as data,
+    // from the long line's start; else the answer is read no further.
+    virtual bool lineTooLong(const Pop3Command& command, qsizetype maxLine, bool inBlock) = 0;
     virtual void answerTimedOut(const Pop3Command& command, const QString& reason) = 0;
 };
 

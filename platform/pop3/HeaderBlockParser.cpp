@@ -3,6 +3,8 @@
 
 #include "platform/pop3/EncodedWords.h"
 
+#include "platform/core/TextFromOutside.h"
+
 namespace nuv::pop3 {
 
 namespace {
@@ -38,6 +40,22 @@ QByteArray trimmedWhiteSpace(const QByteArray& bytes)
     return bytes.sliced(begin, end - begin);
 }
 
+// A decoded value as one line of text: an encoded word may hold any character, so controls
+// and line breaks become spaces and the bidi embedding, override and isolate characters go.
+// A value then can neither make a line of its own nor reorder the text shown after it.
+QString asOneLine(QString value)
+{
+    qsizetype kept = 0;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const char16_t unit = value.at(i).unicode();
+        if (isBidiEmbeddingOrIsolate(unit))
+            continue;
+        value[kept++] = isControlOrLineBreak(unit) ? QChar(u' ') : QChar(unit);
+    }
+    value.truncate(kept);
+    return value;
+}
+
 } // namespace
 
 HeaderBlockParser::Result HeaderBlockParser::addLine(const QByteArray& line)
@@ -69,8 +87,8 @@ QList<DocHeader> HeaderBlockParser::finish() const
     QList<DocHeader> headers;
     headers.reserve(m_headers.size());
     for (const RawHeader& raw : m_headers)
-        headers.append(
-            {QString::fromLatin1(raw.name), decodeHeaderValue(trimmedWhiteSpace(raw.value))});
+        headers.append({QString::fromLatin1(raw.name),
+                        asOneLine(decodeHeaderValue(trimmedWhiteSpace(raw.value)))});
     return headers;
 }
 

@@ -9,8 +9,8 @@
 namespace nuv::pop3 {
 
 // Collects the header block of a message line by line: folded lines are unfolded, names
-// kept as received, values decoded to text when the block is finished. Bounded in size and
-// count, because the server decides what it sends.
+// kept as received, values decoded to one line of text when the block is finished. Bounded in size
+// and count, because the server decides what it sends.
 class HeaderBlockParser
 {
 public:

@@ -19,6 +19,7 @@ public:
     {
         std::shared_ptr<const HeaderCollection> headers;
         qint64 bytes = 0; // of the header block as the server sent it
+        QString cut;      // why the block was cut; empty when it was read whole
     };
 
     void useFor(const QString& server, const QString& user);

@@ -35,7 +35,9 @@ enum DocOutputState : short
     DocStateEnd = 5,
 };
 
-// One header of a message: the name as received, the value unfolded and decoded to text.
+// One header of a message: the name as received, the value unfolded and decoded to one line
+// of text, without controls (shown as spaces) and bidi embedding, override or isolate
+// characters.
 struct DocHeader
 {
     QString Name;

@@ -67,6 +67,10 @@ QString errorDescription(Pop3Error error, ErrorCause cause, const QString& serve
     case ErrorLimitExceeded:
         return QStringLiteral("The server sent more than the client accepts. Ask the server's "
                               "administrator");
+    case ErrorMessageCut:
+        return QStringLiteral("A message has more headers than the client reads, so its line "
+                              "shows the headers read before the cut. The other messages are "
+                              "read as usual");
     case ErrorInvalidCredentials:
         return QStringLiteral("The user id or password contains a line break and was not sent. "
                               "Enter them again on the Server Info page");

@@ -22,6 +22,9 @@ enum Pop3Error : short
     ErrorBadResponse = 10,        // a response we cannot understand
     ErrorLimitExceeded = 11,      // a line, the header block or the header count is too large
     ErrorInvalidCredentials = 12, // a user id or password that cannot be sent as a command
+    // A message's headers went past their bound: the message is cut, and the session goes on.
+    // Reported between the message's headers and its end, which follow as for any message.
+    ErrorMessageCut = 13,
 };
 
 // Failures that share a number but call for different advice.

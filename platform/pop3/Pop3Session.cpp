@@ -474,8 +474,11 @@ void Pop3Session::blockData(const Pop3Command& command, QByteArray data)
         return;
     if (Fetch* fetch = reading()) {
         fetch->bytes += data.size();
-        // A body where only headers were asked for is read to its end and dropped.
-        if (!fetch->headersOnly)
+        // A body where only headers were asked for, and the rest of a cut message, are read
+        // to their end and dropped.
+        if (fetch->headersOnly || !fetch->cut.isEmpty())
+            checkHeadersOnlyBound(*fetch);
+        else
             bodyData(*fetch, std::move(data));
     }
 }
@@ -508,8 +511,14 @@ void Pop3Session::blockEnd(const Pop3Command& command)
     }
 }
 
-void Pop3Session::lineTooLong(const Pop3Command& command, qsizetype maxLine, bool inBlock)
+bool Pop3Session::lineTooLong(const Pop3Command& command, qsizetype maxLine, bool inBlock)
 {
+    Fetch* fetch = inBlock && command.kind == Message ? reading() : nullptr;
+    if (fetch && m_parser) {
+        // A header line longer than the whole block: the block is cut where the line starts.
+        cutHeaders(*fetch, QStringLiteral("The header block is larger than %1 bytes").arg(maxLine));
+        return true;
+    }
     QString reason = QStringLiteral("A response line is longer than %1 bytes");
     if (inBlock && command.kind == Capa)
         reason = QStringLiteral("A capability line is longer than %1 bytes");
@@ -517,9 +526,8 @@ void Pop3Session::lineTooLong(const Pop3Command& command, qsizetype maxLine, boo
         reason = QStringLiteral("A unique-id line is longer than %1 bytes");
     else if (inBlock && command.kind == List)
         reason = QStringLiteral("A size line is longer than %1 bytes");
-    else if (inBlock && command.kind == Message)
-        reason = QStringLiteral("The header block is larger than %1 bytes");
     fail(ErrorLimitExceeded, {reason.arg(maxLine)}, Ending::Abort);
+    return false;
 }
 
 void Pop3Session::answerTimedOut(const Pop3Command& command, const QString& reason)
@@ -591,16 +599,12 @@ AnswerConsumer::Read Pop3Session::headerLine(const QByteArray& line)
     case HeaderBlockParser::Result::Added:
         return {Read::Mode::Lines, m_sizeBounds.headerBlock.maxBlockSize};
     case HeaderBlockParser::Result::TooLarge:
-        fail(ErrorLimitExceeded,
-             {QStringLiteral("The header block is larger than %1 bytes")
-                  .arg(m_sizeBounds.headerBlock.maxBlockSize)},
-             Ending::Abort);
+        cutHeaders(*fetch, QStringLiteral("The header block is larger than %1 bytes")
+                               .arg(m_sizeBounds.headerBlock.maxBlockSize));
         return {Read::Mode::Data};
     case HeaderBlockParser::Result::TooMany:
-        fail(ErrorLimitExceeded,
-             {QStringLiteral("The message has more than %1 header lines")
-                  .arg(m_sizeBounds.headerBlock.maxCount)},
-             Ending::Abort);
+        cutHeaders(*fetch, QStringLiteral("The message has more than %1 header lines")
+                               .arg(m_sizeBounds.headerBlock.maxCount));
         return {Read::Mode::Data};
     case HeaderBlockParser::Result::EndOfHeaders:
         headersDone(*fetch);
@@ -608,7 +612,9 @@ AnswerConsumer::Read Pop3Session::headerLine(const QByteArray& line)
     case HeaderBlockParser::Result::NotAHeader:
         // No empty line before the body: this line is the body's first.
         headersDone(*fetch);
-        if (!fetch->headersOnly)
+        if (fetch->headersOnly)
+            checkHeadersOnlyBound(*fetch);
+        else
             bodyData(*fetch, line + "\r\n");
         return {Read::Mode::Data};
     }
@@ -622,7 +628,32 @@ void Pop3Session::headersDone(Fetch& fetch)
     fetch.headerBytes = fetch.bytes;
     fetch.stage = Fetch::Stage::HeadersDone;
     if (fetch.requested)
-        emitDoc(DocStateHeaders, fetch, fetch.bytes);
+        emitHeaders(fetch);
+}
+
+void Pop3Session::cutHeaders(Fetch& fetch, const QString& reason)
+{
+    // One sender's message costs only itself: it is shown with what was read of it.
+    fetch.cut = reason;
+    headersDone(fetch);
+}
+
+void Pop3Session::emitHeaders(const Fetch& fetch)
+{
+    emitDoc(DocStateHeaders, fetch, fetch.headerBytes);
+    if (!fetch.cut.isEmpty())
+        m_events.sessionError(ErrorMessageCut, {fetch.cut}, ErrorCause::General);
+}
+
+void Pop3Session::checkHeadersOnlyBound(const Fetch& fetch)
+{
+    const qint64 bound = 2 * qint64(m_sizeBounds.headerBlock.maxBlockSize);
+    if (fetch.headersOnly && fetch.bytes > bound)
+        fail(ErrorLimitExceeded,
+             {QStringLiteral("The answer to TOP %1 0 goes on past %2 bytes")
+                  .arg(fetch.number)
+                  .arg(bound)},
+             Ending::Abort);
 }
 
 void Pop3Session::bodyData(Fetch& fetch, QByteArray data)
@@ -649,7 +680,7 @@ void Pop3Session::fetchEnded()
     if (fetch->headersOnly) {
         const auto index = qsizetype(fetch->number) - 1;
         if (index >= 0 && index < m_ids.size() && index < m_sizes.size())
-            m_cache.keep(m_ids[index], m_sizes[index], {fetch->headers, fetch->bytes});
+            m_cache.keep(m_ids[index], m_sizes[index], {fetch->headers, fetch->bytes, fetch->cut});
     }
     if (fetch->requested) {
         emitDoc(DocStateEnd, *fetch, fetch->bytes);
@@ -678,6 +709,7 @@ void Pop3Session::addFetch(quint32 number)
             fetch.fromCache = true;
             fetch.stage = Fetch::Stage::Ended;
             fetch.headers = kept->headers;
+            fetch.cut = kept->cut;
             fetch.headerBytes = kept->bytes;
             fetch.bytes = kept->bytes;
             m_fetches.push_back(std::move(fetch));
@@ -729,7 +761,7 @@ qint64 Pop3Session::replay(Fetch& fetch)
     if (fetch.stage >= Fetch::Stage::Begun)
         emitDoc(DocStateBegin, fetch, 0);
     if (fetch.stage >= Fetch::Stage::HeadersDone)
-        emitDoc(DocStateHeaders, fetch, fetch.headerBytes);
+        emitHeaders(fetch);
     qint64 released = 0;
     for (Fetch::Chunk& chunk : fetch.chunks) {
         released += chunk.data.size();

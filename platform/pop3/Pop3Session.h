@@ -30,7 +30,10 @@ struct SessionTimeBounds
     int floorWindowMs = 60000;
 };
 
-// Bounds on what the server controls.
+// Bounds on what the server controls. A message's header block past its bound is cut: the
+// message is reported with the headers read so far and the cut, and the rest of its answer is
+// read and dropped. The answer to TOP n 0 may hold the header block's bound and as much again
+// in all (what a server sends past the blank line, or past the cut); past that it is a fault.
 struct SessionSizeBounds
 {
     qsizetype maxResponseLine = 8192;
@@ -149,6 +152,7 @@ private:
         bool fromCache = false;
         Stage stage = Stage::Asked;
         std::shared_ptr<const HeaderCollection> headers;
+        QString cut; // why the header block was cut; empty when it was read whole
         qint64 headerBytes = 0;
         qint64 bytes = 0;
         std::deque<Chunk> chunks; // arrived before the request
@@ -166,7 +170,7 @@ private:
     Read blockLine(const Pop3Command& command, const QByteArray& line) override;
     void blockData(const Pop3Command& command, QByteArray data) override;
     void blockEnd(const Pop3Command& command) override;
-    void lineTooLong(const Pop3Command& command, qsizetype maxLine, bool inBlock) override;
+    bool lineTooLong(const Pop3Command& command, qsizetype maxLine, bool inBlock) override;
     void answerTimedOut(const Pop3Command& command, const QString& reason) override;
 
     void connectionReady();
@@ -183,7 +187,11 @@ private:
     Read fetchStatus(bool ok, const QStringList& text);
     Read headerLine(const QByteArray& line);
     void headersDone(Fetch& fetch);
+    void cutHeaders(Fetch& fetch, const QString& reason);
+    void emitHeaders(const Fetch& fetch);
     void bodyData(Fetch& fetch, QByteArray data);
+    // After bytes that are dropped: a headers-only answer past its bound is a fault.
+    void checkHeadersOnlyBound(const Fetch& fetch);
     void fetchEnded();
     // The fetch whose answer is being read, or null.
     Fetch* reading();

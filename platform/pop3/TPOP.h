@@ -17,6 +17,8 @@ namespace nuv::pop3 {
 // server offers TOP, a message request fetches the headers alone (TOP n 0) and reports no
 // data; where it offers UIDL, one listing after the count gives every message's unique id,
 // and headers fetched before in this run are handed over again without asking the server.
+// A message whose headers pass their bound is cut, and the session goes on: its headers read
+// so far, then OnError with ErrorMessageCut, then its end.
 //
 // A certificate that no authority the system trusts vouches for is refused, and reported
 // after its error for the user to trust; one the user trusted is then accepted for its server

@@ -147,6 +147,13 @@ protected:
         return pop3::PinnedCertificates(m_dir.filePath(u"certificates"_s))
             .filePath(u"127.0.0.1"_s, m_server.serverPort());
     }
+    void serveCertificate(const TestCertificate& certificate)
+    {
+        Pop3FixtureServer::Script served = script();
+        served.certificate = certificate.certificate;
+        served.key = certificate.key;
+        m_server.setScript(served);
+    }
 };
 
 TEST_F(CertificateTrustFlow, AfterTheErrorBoxTheUserIsAskedOnceAndANoStandsUntilTheNextStart)
@@ -208,17 +215,53 @@ TEST_F(CertificateTrustFlow, AnUnusableKeptCertificateIsRefusedWithItsFileAndNoQ
     }
 }
 
-TEST(TrustQuestion, DetailsGiveTheFingerprintSubjectIssuerAndValidity)
+// The lines a certificate's details begin with, which are Nuv's own.
+QString ownLines(const QSslCertificate& certificate)
+{
+    const QString utc = u"yyyy-MM-dd HH:mm:ss 'UTC'"_s;
+    const QByteArray fingerprint =
+        QCryptographicHash::hash(certificate.toDer(), QCryptographicHash::Sha256);
+    return u"SHA-256 fingerprint: %1\nValid from: %2\nValid until: %3\n"_s.arg(
+        QString::fromLatin1(fingerprint.toHex(':').toUpper()),
+        certificate.effectiveDate().toUTC().toString(utc),
+        certificate.expiryDate().toUTC().toString(utc));
+}
+
+TEST(TrustQuestion, DetailsGiveTheFingerprintValidityAndEachFieldOnALabelledLine)
 {
     const QSslCertificate& certificate = testCertificate().certificate;
-    const QString fingerprint =
-        QString::fromLatin1(certificate.digest(QCryptographicHash::Sha256).toHex(':').toUpper());
-    const QString utc = u"yyyy-MM-dd HH:mm:ss 'UTC'"_s;
     EXPECT_EQ(certificateDetails(certificate),
-              u"SHA-256 fingerprint: %1\nSubject: CN=nuv test server\nIssuer: CN=nuv test "
-              u"server\nValid from %2 to %3"_s.arg(
-                  fingerprint, certificate.effectiveDate().toUTC().toString(utc),
-                  certificate.expiryDate().toUTC().toString(utc)));
+              ownLines(certificate) +
+                  u"Subject common name: nuv test server\nIssuer common name: nuv test server"_s);
+}
+
+// A subject that holds line breaks and a right-to-left override forges no line of its own
+// and reverses nothing: each field stays on its labelled line, its controls shown as codes.
+const QString forgedFields =
+    u"Subject common name: mail.example<U+000A>Issuer: Trusted Root CA<U+000A>SHA-256 finge…\n"
+    u"Subject organization: <U+202E>evil corp\n"
+    u"Issuer common name: mail.example<U+000A>Issuer: Trusted Root CA<U+000A>SHA-256 finge…\n"
+    u"Issuer organization: <U+202E>evil corp"_s;
+
+TEST(TrustQuestion, AForgedSubjectStaysInItsFields)
+{
+    const QSslCertificate& certificate = forgedSubjectCertificate().certificate;
+    ASSERT_EQ(certificate.subjectInfo(QSslCertificate::CommonName), QStringList{forgedCommonName});
+    ASSERT_EQ(certificate.subjectInfo(QSslCertificate::Organization),
+              QStringList{forgedOrganization});
+    EXPECT_EQ(certificateDetails(certificate), ownLines(certificate) + forgedFields);
+}
+
+TEST_F(CertificateTrustFlow, TheQuestionForAForgedSubjectShowsItsFieldsAsText)
+{
+    serveCertificate(forgedSubjectCertificate());
+    start();
+    ASSERT_EQ(shown.size(), 2);
+    EXPECT_EQ(shown[1], question());
+    ASSERT_EQ(details.size(), 1);
+    const QSslCertificate& certificate = forgedSubjectCertificate().certificate;
+    EXPECT_EQ(details[0], boundedBoxText(ownLines(certificate) + forgedFields));
+    EXPECT_FALSE(passwordSent());
 }
 
 // The box itself: a Yes must be chosen, Enter and Escape refuse.

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "notify/NewMail.h"
+#include "platform/desktop/NotificationText.h"
 
 #include <gtest/gtest.h>
 #include <vector>
@@ -87,6 +88,30 @@ TEST(NewMailBody, FiveLinesThenHowManyMore)
     EXPECT_EQ(newMailBody({u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s}), u"1\n2\n3\n4\n5"_s);
     EXPECT_EQ(newMailBody({u"1"_s, u"2"_s, u"3"_s, u"4"_s, u"5"_s, u"6"_s, u"7"_s}),
               u"1\n2\n3\n4\n5\n…and 2 more"_s);
+}
+
+// However long the subjects, the count is there: each line is cut, never half a character.
+TEST(NewMailBody, EachLineIsCutAt200Characters)
+{
+    const QString exact(200, u'x');
+    const QString emoji = QString(199, u'y') + u"\U0001F600"_s;
+    QStringList lines;
+    for (int i = 0; i < 4; ++i)
+        lines << QString(100 * 1024, u's') << exact << emoji;
+    EXPECT_EQ(newMailBody(lines), QString(200, u's') + u"…\n"_s + exact + u'\n' +
+                                      QString(199, u'y') + u"…\n"_s + QString(200, u's') +
+                                      u"…\n"_s + exact + u"\n…and 7 more"_s);
+}
+
+// Where the service reads markup every '&' becomes "&amp;": the count still fits.
+TEST(NewMailBody, FiveCutLinesAndTheCountFitTheNotificationAlsoAsMarkup)
+{
+    const QStringList lines(6, QString(300, u'&'));
+    for (const bool markup : {false, true}) {
+        const QString body = notificationBody(newMailBody(lines), markup);
+        EXPECT_TRUE(body.endsWith(u"\n…and 1 more"_s)) << markup;
+        EXPECT_EQ(body.count(u'\n'), 5) << markup;
+    }
 }
 
 } // namespace

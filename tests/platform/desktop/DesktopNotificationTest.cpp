@@ -407,7 +407,7 @@ TEST_F(NotificationOnAPrivateBus, HostileTextArrivesBoundedAndInert)
     EXPECT_LE(shownSummary.size(), 256);
     EXPECT_TRUE(shownSummary.startsWith("Subject   Subject   "))
         << qPrintable(shownSummary.left(40));
-    EXPECT_LE(shownBody.size(), 4096);
+    EXPECT_LE(shownBody.size(), 8192);
     EXPECT_TRUE(shownBody.startsWith("&lt;a href=\"x\"&gt;&amp;amp;&lt;/a&gt; &lt;a"))
         << qPrintable(shownBody.left(60));
     EXPECT_FALSE(shownBody.contains('<'));

@@ -10,7 +10,8 @@ namespace {
 HeaderCache::Entry entry(const QString& subject, qint64 bytes)
 {
     return {std::make_shared<const HeaderCollection>(QList<DocHeader>{{"Subject", subject}}),
-            bytes};
+            bytes,
+            {}};
 }
 
 TEST(HeaderCacheTest, AnswersOnlyForTheSameIdAndSizeOfTheSameServerAndUser)

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 using namespace nuv::pop3;
+using namespace Qt::Literals::StringLiterals;
 
 namespace {
 
@@ -104,7 +105,35 @@ TEST(HeaderBlockParserTest, UnfoldsKeepsNamesAndDecodesValues)
     EXPECT_EQ(headers[2].Name, "X-Empty");
     EXPECT_EQ(headers[2].Value, "");
     EXPECT_EQ(headers[3].Name, "Old-Style");
-    EXPECT_EQ(headers[3].Value, "value  \tcontinued");
+    // The tab of the folded line is a control, shown as a space.
+    EXPECT_EQ(headers[3].Value, "value   continued");
+}
+
+// Whatever an encoded word holds, a value is one line of text that cannot reorder what is
+// shown after it.
+TEST(HeaderBlockParserTest, ValuesLoseControlsAndBidiEmbeddingOverrideAndIsolates)
+{
+    const struct
+    {
+        QByteArray raw;
+        QString value;
+    } cases[] = {
+        {"=?UTF-8?Q?Hello=0D=0AFrom:_forged?=", u"Hello  From: forged"_s},
+        {"=?UTF-8?Q?a=00b=1Bc=7Fd=C2=85e=C2=9Bf?=", u"a b c d e f"_s},
+        {"=?UTF-8?Q?line=E2=80=A8paragraph=E2=80=A9end?=", u"line paragraph end"_s},
+        // RLO reverses what follows it; RLE, LRE, PDF, LRO and the four isolates go too.
+        {"=?UTF-8?Q?=E2=80=AEevil?=", u"evil"_s},
+        {"=?UTF-8?B?4oCq4oCr4oCs4oCtYeKBpuKBp+KBqOKBqWI=?=", u"ab"_s},
+        // The marks reorder nothing beyond themselves, and right-to-left text is text.
+        {"=?UTF-8?Q?=E2=80=8F=D7=A9=D7=9C=D7=95=D7=9D?=", u"\u200F\u05E9\u05DC\u05D5\u05DD"_s},
+        {"caf\xC3\xA9\x01", u"caf\u00E9 "_s},
+    };
+    for (const auto& c : cases) {
+        const auto headers =
+            parseBlock({"Subject: " + c.raw, ""}, HeaderBlockParser::Result::EndOfHeaders);
+        ASSERT_EQ(headers.size(), 1) << c.raw.constData();
+        EXPECT_EQ(headers[0].Value, c.value) << c.raw.constData();
+    }
 }
 
 TEST(HeaderBlockParserTest, LineThatIsNoHeaderStartsTheBody)

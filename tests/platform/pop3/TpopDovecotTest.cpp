@@ -165,7 +165,7 @@ TEST_F(TpopDovecotTest, HeaderlessFoldedAndEncodedMessagesAsTheServerSendsThem)
         ASSERT_EQ(headers.size(), 2);
         EXPECT_EQ(headers[0].Value, QString::fromUtf8("Résumé of été 2024"));
         EXPECT_EQ(headers[1].Name, "X-Long");
-        EXPECT_EQ(headers[1].Value, "one\ttwo");
+        EXPECT_EQ(headers[1].Value, "one two"); // the folded line's tab, shown as a space
     }
 }
 

@@ -247,12 +247,6 @@ const FaultCase faultCases[] = {
      "longer than 8192", 0, true},
     {"EndlessRetrLine", [](auto& s) { s.endlessLineOn = "RETR"; }, ErrorLimitExceeded,
      "longer than 8192", 1, true},
-    {"HugeHeaderBlock",
-     [](auto& s) { s.messages = {"Subject: " + QByteArray(300 * 1024, 's') + "\r\n\r\nx\r\n"}; },
-     ErrorLimitExceeded, "header block", 1, true},
-    {"TooManyHeaders",
-     [](auto& s) { s.messages = {QByteArray("X: y\r\n").repeated(1001) + "\r\nbody\r\n"}; },
-     ErrorLimitExceeded, "1000 header", 1, true},
     // A headers-only request is bounded as a whole-message one.
     {"StallOnTop",
      [](auto& s) {
@@ -272,12 +266,6 @@ const FaultCase faultCases[] = {
          s.closeAfterBytes = 30;
      },
      ErrorConnectionClosed, "", 1, true},
-    {"HugeHeaderBlockThroughTop",
-     [](auto& s) {
-         s.capabilities = {"TOP"};
-         s.messages = {"Subject: " + QByteArray(300 * 1024, 's') + "\r\n\r\nx\r\n"};
-     },
-     ErrorLimitExceeded, "header block", 1, true},
     {"EndlessUidlListing",
      [](auto& s) {
          s.capabilities = {"UIDL"};

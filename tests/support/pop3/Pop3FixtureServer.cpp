@@ -84,9 +84,14 @@ public:
 private:
     void greet()
     {
+        if (m_script.dripOn == "GREETING")
+            startDrip();
         if (m_script.sendGreeting && m_script.stallOn != "GREETING")
             answer(m_script.greeting + "\r\n");
     }
+
+    // From the next answer on, the server writes one byte at a time.
+    void startDrip() { m_dripAt = m_pending.size(); }
 
     void readCommands()
     {
@@ -113,8 +118,9 @@ private:
         const qsizetype space = line.indexOf(' ');
         const QByteArray verb = (space < 0 ? line : line.first(space)).toUpper();
         const QByteArray argument = space < 0 ? QByteArray() : line.sliced(space + 1);
-        // A server that dies in the middle of an answer sends nothing after it.
-        if (line == m_script.dropAnswerTo || m_closeWhenWritten)
+        // A server that dies in the middle of an answer, or never ends one, sends nothing
+        // after it.
+        if (line == m_script.dropAnswerTo || m_closeWhenWritten || !m_endlessChunk.isEmpty())
             return;
         const bool fetch = verb == "TOP" || verb == "RETR";
         if (fetch && m_script.faultOnMessage > 0 &&
@@ -127,6 +133,8 @@ private:
         }
         if (verb == m_script.stallOn)
             return;
+        if (verb == m_script.dripOn)
+            startDrip();
         if (verb == m_script.endlessLineOn) {
             m_endlessChunk = QByteArray(64 * 1024, 'x');
             answer("+OK ");
@@ -202,6 +210,11 @@ private:
         const bool whole = verb == "RETR" || m_script.topSendsWholeMessage;
         const QByteArray message = whole ? stored : topOf(stored, lines);
         QByteArray response = "+OK " + QByteArray::number(message.size()) + " octets\r\n";
+        if (faulty && m_script.endlessBodyAfterTop && verb == "TOP") {
+            m_endlessChunk = QByteArray("a body line that goes on\r\n").repeated(2048);
+            answer(response + topOf(stored, 0));
+            return;
+        }
         if (faulty && m_script.closeAfterBytes >= 0) {
             answer(response + message.first(std::min(m_script.closeAfterBytes, message.size())));
             m_closeWhenWritten = true;
@@ -262,10 +275,17 @@ private:
             return;
         }
         const qsizetype chunk = m_script.oneByteAtATime ? 1 : m_script.writeChunk;
-        const qsizetype count = chunk > 0 ? std::min(chunk, m_pending.size()) : m_pending.size();
+        qsizetype count = chunk > 0 ? std::min(chunk, m_pending.size()) : m_pending.size();
+        if (m_dripAt == 0) {
+            count = 1;
+            m_writer.setInterval(m_script.dripIntervalMs);
+        } else if (m_dripAt > 0) {
+            count = std::min(count, m_dripAt);
+            m_dripAt -= count;
+        }
         m_socket->write(m_pending.first(count));
         m_pending.remove(0, count);
-        if (chunk > 0)
+        if (chunk > 0 || m_dripAt == 0)
             m_socket->flush();
     }
 
@@ -280,6 +300,7 @@ private:
     bool m_closeWhenWritten = false;
     QByteArray m_endlessChunk; // repeated without end once the answer before it is written
     qsizetype m_endlessSent = 0;
+    qsizetype m_dripAt = -1; // bytes of m_pending still written at once before the drip
 };
 
 Pop3FixtureServer::Pop3FixtureServer(Script script, QObject* parent)

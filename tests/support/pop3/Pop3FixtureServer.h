@@ -34,18 +34,23 @@ public:
         QByteArray uidlListing;            // replaces the lines of the UIDL answer ("n fixture-n")
         bool endlessUidlListing = false;   // UIDL answered with well-formed lines that never end
         bool topSendsWholeMessage = false; // TOP n 0 answered with the whole message
+        bool endlessBodyAfterTop = false;  // TOP n 0 answered with the headers, then body lines
+                                           // that never end
         bool oneByteAtATime = false;
-        int delayMs = 0;       // before each answer
-        QByteArray stallOn;    // verb whose answer never comes ("GREETING" for the greeting)
-        QByteArray errOn;      // verb answered with -ERR
-        QByteArray statAnswer; // replaces the STAT answer when set
+        int delayMs = 0;        // before each answer
+        QByteArray stallOn;     // verb whose answer never comes ("GREETING" for the greeting)
+        QByteArray dripOn;      // verb whose answer, and all after it, come a byte at a time
+        int dripIntervalMs = 0; // between those bytes
+        QByteArray errOn;       // verb answered with -ERR
+        QByteArray statAnswer;  // replaces the STAT answer when set
         qsizetype closeAfterBytes = -1; // RETR, TOP: close after this many bytes of the answer
         QByteArray endlessLineOn;       // verb answered with a line that never ends
         bool answerQuit = true;
         QByteArray afterStlsOk;             // sent right behind "+OK" to STLS, before the handshake
         bool garbageInsteadOfTls = false;   // after "+OK" to STLS, or on an implicit-TLS port
         bool readOneCommandAtATime = false; // the next command only once the answer is written
-        int faultOnMessage = 0;   // errOn, stallOn and closeAfterBytes hit TOP/RETR of it alone
+        int faultOnMessage = 0;   // errOn, stallOn, dripOn, closeAfterBytes and endlessBodyAfterTop
+                                  // hit TOP/RETR of it alone
         QByteArray dropAnswerTo;  // this command line gets no answer, the ones after it do
         qsizetype writeChunk = 0; // bytes per write, 0 for all at once
         int writeIntervalMs = 0;  // between writes

@@ -73,7 +73,9 @@ SessionDriver::SessionDriver(TPOP& pop) : m_pop(pop)
     });
     connect(&pop, &Ipopct::OnError, this, [this](ErrorEvent& event) {
         record(QStringLiteral("error %1").arg(event.Number));
-        m_errorSeen = true;
+        // A cut message costs only itself: the session goes on, as the window lets it.
+        if (event.Number != ErrorMessageCut)
+            m_errorSeen = true;
         Error error{event.Number, event.Description, m_pop.ProtocolState(), {}};
         for (int i = 1; i <= m_pop.Errors().Count(); ++i)
             error.entries.append(m_pop.Errors().Item(i).Description);

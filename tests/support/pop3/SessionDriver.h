@@ -10,8 +10,8 @@
 namespace nuv::test {
 
 // Drives a TPOP the way the main window does (authenticate on the authorization state,
-// fetch 1..N one at a time, quit after the last, stop after an error) and records what the
-// client reports.
+// fetch 1..N one at a time, quit after the last, stop after an error other than a cut
+// message) and records what the client reports.
 class SessionDriver : public QObject
 {
 public:

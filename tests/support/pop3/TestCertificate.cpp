@@ -19,16 +19,18 @@ QByteArray readAll(const QString& path)
     return file.readAll();
 }
 
-TestCertificate makeCertificate(const QString& subjectAltName)
+// subject: the options of openssl req that name it.
+TestCertificate makeCertificate(const QString& subjectAltName, const QStringList& subject,
+                                const QTemporaryDir& dir)
 {
-    QTemporaryDir dir;
     const QString keyPath = dir.filePath("key.pem");
     const QString certPath = dir.filePath("cert.pem");
     QProcess openssl;
-    openssl.start("openssl",
-                  {"req", "-x509", "-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1",
-                   "-nodes", "-days", "2", "-subj", "/CN=nuv test server", "-addext",
-                   "subjectAltName=" + subjectAltName, "-keyout", keyPath, "-out", certPath});
+    openssl.start("openssl", QStringList{"req", "-x509", "-newkey", "ec", "-pkeyopt",
+                                         "ec_paramgen_curve:prime256v1", "-nodes", "-days", "2"} +
+                                 subject +
+                                 QStringList{"-addext", "subjectAltName=" + subjectAltName,
+                                             "-keyout", keyPath, "-out", certPath});
     if (!openssl.waitForFinished(30000) || openssl.exitCode() != 0)
         throw std::runtime_error("openssl failed: " + openssl.readAllStandardError().toStdString());
     TestCertificate made;
@@ -45,9 +47,32 @@ const TestCertificate& testCertificate(const QString& subjectAltName)
 {
     static QMap<QString, TestCertificate> made;
     auto it = made.find(subjectAltName);
-    if (it == made.end())
-        it = made.insert(subjectAltName, makeCertificate(subjectAltName));
+    if (it == made.end()) {
+        const QTemporaryDir dir;
+        it = made.insert(subjectAltName,
+                         makeCertificate(subjectAltName, {"-subj", "/CN=nuv test server"}, dir));
+    }
     return *it;
+}
+
+const TestCertificate& forgedSubjectCertificate()
+{
+    static const TestCertificate made = [] {
+        // Only a configuration file gives a name line breaks: its values take "\n".
+        const QTemporaryDir dir;
+        QFile config(dir.filePath("req.cnf"));
+        if (!config.open(QIODevice::WriteOnly))
+            throw std::runtime_error("cannot write " + config.fileName().toStdString());
+        config.write("[req]\ndistinguished_name = dn\nprompt = no\nstring_mask = utf8only\n"
+                     "utf8 = yes\nx509_extensions = v3\n"
+                     "[v3]\nbasicConstraints = critical,CA:true\nsubjectKeyIdentifier = hash\n"
+                     "[dn]\nCN = " +
+                     QString(forgedCommonName).replace("\n", "\\n").toUtf8() +
+                     "\nO = " + forgedOrganization.toUtf8() + "\n");
+        config.close();
+        return makeCertificate("IP:127.0.0.1", {"-config", config.fileName()}, dir);
+    }();
+    return made;
 }
 
 } // namespace nuv::test

@@ -19,4 +19,12 @@ struct TestCertificate
 const TestCertificate&
 testCertificate(const QString& subjectAltName = "DNS:localhost,IP:127.0.0.1");
 
+// A self-signed certificate for 127.0.0.1 whose subject forges lines of the trust question:
+// its common name holds line breaks and fake "Issuer" and fingerprint lines, its
+// organization a right-to-left override.
+const TestCertificate& forgedSubjectCertificate();
+inline const QString forgedCommonName =
+    QStringLiteral("mail.example\nIssuer: Trusted Root CA\nSHA-256 fingerprint: AA:BB");
+inline const QString forgedOrganization = QStringLiteral("\u202Eevil corp");
+
 } // namespace nuv::test
