@@ -3,11 +3,20 @@
 
 #include "app/SettingsPath.h"
 #include "platform/ini/AtomicReplace.h"
+#include "platform/ini/RegularFile.h"
 
 #include <QDir>
 #include <QFile>
+#include <cerrno>
 
 namespace nuv {
+
+namespace {
+
+// A desktop entry takes a few hundred bytes.
+constexpr qint64 longestEntry = qint64{64} * 1024;
+
+} // namespace
 
 EarlyExit autostartCommand(const QStringList& words, const QString& programDir,
                            const QProcessEnvironment& environment)
@@ -25,15 +34,15 @@ EarlyExit autostartCommand(const QStringList& words, const QString& programDir,
 
     const QString entryPath =
         QDir::cleanPath(programDir + QStringLiteral("/../share/applications/nuv.desktop"));
-    QFile entry(entryPath);
-    if (!entry.open(QIODevice::ReadOnly))
+    const RegularFile entry = readRegularFile(entryPath, true, longestEntry);
+    if (entry.fault != FileFault::None)
         return {1,
                 {},
-                QStringLiteral("nuv: --autostart is for an installed Nuv, and %1 cannot be read: "
-                               "%2\n")
-                    .arg(entryPath, entry.errorString())};
-    if (!QDir().mkpath(folder) || !replaceFileContents(autostart, entry.readAll(), 0644))
-        return {1, {}, QStringLiteral("nuv: cannot write %1\n").arg(autostart)};
+                QStringLiteral("nuv: --autostart is for an installed Nuv, and %1 %2\n")
+                    .arg(entryPath, fileFaultText(entry))};
+    if (!QDir().mkpath(folder) || !replaceFileContents(autostart, entry.contents, 0644))
+        return {
+            1, {}, QStringLiteral("nuv: cannot write %1: %2\n").arg(autostart, errorText(errno))};
     return {0, QStringLiteral("Nuv will start when you log in: %1\n").arg(autostart), {}};
 }
 

@@ -81,6 +81,7 @@ void TfrmPOP3::FormCreate(QObject* Sender)
     removeLeftoverReplacements(KeyFileStore(KeyFileStore::userDirectory()).filePath());
     checkSettingsTrust();
     guarded([&] { m_settings->inTurn([this, Sender] { ReadUserInfo(Sender); }); });
+    m_startUp.settingsSettled();
     imgAnimate->setPicture(imgIcon1->Picture());
     setWindowIcon(LoadIconA(QStringLiteral("ICON1")));
     AddTrayIcon();

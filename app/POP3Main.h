@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/DisabledCause.h"
+#include "app/StartUpOrder.h"
 #include "app/WindowServices.h"
 #include "platform/dialogs/OpenFileDialog.h"
 #include "platform/oauth/OAuthEndpoints.h"
@@ -191,6 +192,7 @@ private:
     WindowServices m_services;
     PasswordSealer m_passwords;
     DisabledCause m_disabledCause;
+    StartUpOrder m_startUp;
     // The objects that do the window's work beyond its controls, made with it.
     std::unique_ptr<SettingsQueue> m_settings;
     std::unique_ptr<CheckAtOnce> m_checkAtOnce;

@@ -2,12 +2,13 @@
 #include "app/SettingsPath.h"
 
 #include "platform/ini/AtomicReplace.h"
+#include "platform/ini/IniFile.h"
+#include "platform/ini/RegularFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <cerrno>
-#include <cstring>
 #include <optional>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -44,11 +45,6 @@ QString dataHome(const QProcessEnvironment& environment)
 bool isInstalled(const QString& programDir)
 {
     return QFileInfo(programDir).fileName() == QLatin1String("bin");
-}
-
-QString errorText(int error)
-{
-    return QString::fromLocal8Bit(std::strerror(error));
 }
 
 bool isOwnFile(const QString& path)
@@ -100,11 +96,12 @@ std::optional<QString> moveFile(const QString& from, const QString& to)
         return std::nullopt;
     if (errno != EXDEV)
         return errorText(errno);
-    QFile source(from);
-    if (!source.open(QIODevice::ReadOnly))
-        return source.errorString();
-    if (!replaceFileContents(to, source.readAll(), 0600))
-        return QStringLiteral("cannot write %1").arg(to);
+    // Checked on what was opened: the name was looked at before, and may have changed since.
+    const RegularFile source = readRegularFile(from, false, IniFile::LongestFile);
+    if (source.fault != FileFault::None)
+        return QStringLiteral("it ") + fileFaultText(source);
+    if (!replaceFileContents(to, source.contents, 0600))
+        return QStringLiteral("cannot write %1: %2").arg(to, errorText(errno));
     if (::unlink(QFile::encodeName(from).constData()) != 0) {
         const int error = errno;
         ::unlink(QFile::encodeName(to).constData());

@@ -42,6 +42,12 @@ QString loginErrorText(bool serverSet)
 void TfrmPOP3::btnCheckClick(QObject* Sender)
 {
     const bool askedByUser = Sender != Timer1;
+    // Settings refused at start-up are neither checked with nor reported as missing.
+    if (!m_settings->trusted()) {
+        m_checkAtOnce->take();
+        POP3StatusBar->showMessage(QStringLiteral("Settings not trusted: check them, then Update"));
+        return;
+    }
     const bool browserSignIn = chkBrowserSignIn->isChecked();
     if (browserSignIn) {
         if (!signInReady(Sender))
@@ -68,11 +74,6 @@ void TfrmPOP3::btnCheckClick(QObject* Sender)
     }
     if (state != pop3::StateDisconnected)
         return;
-    if (!m_settings->trusted()) {
-        m_checkAtOnce->take();
-        POP3StatusBar->showMessage(QStringLiteral("Settings not trusted: check them, then Update"));
-        return;
-    }
 
     if (m_checkAtOnce->take())
         restartCheckTimer();
@@ -96,6 +97,10 @@ void TfrmPOP3::btnCheckClick(QObject* Sender)
 
 void TfrmPOP3::Timer1Timer(QObject* Sender)
 {
+    // Before start-up has read the settings and decided their trust, a tick would check with
+    // none; start-up ends with a check of its own.
+    if (m_startUp.holdsTicks())
+        return;
     // Offline a tick could only fail; it is held back until the network returns.
     if (m_networkGate->holdTick())
         return;

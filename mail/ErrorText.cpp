@@ -40,12 +40,17 @@ QString errorBoxText(short number, const QString& description, const pop3::Error
 {
     QString text = formatErrorText(number, description, errors);
     // The entry names the kept certificate; only removing it brings the question back.
-    if (number == pop3::ErrorSecureConnection &&
-        description == pop3::errorDescription(pop3::ErrorSecureConnection,
-                                              pop3::ErrorCause::ChangedCertificate))
+    const auto isSecureConnection = [&](pop3::ErrorCause cause) {
+        return number == pop3::ErrorSecureConnection &&
+               description == pop3::errorDescription(pop3::ErrorSecureConnection, cause);
+    };
+    if (isSecureConnection(pop3::ErrorCause::ChangedCertificate))
         text += QStringLiteral("\nIf the new certificate is the server's own, delete the kept "
                                "certificate named above: the next check asks whether to trust "
                                "it.");
+    else if (isSecureConnection(pop3::ErrorCause::UnusableCertificate))
+        text += QStringLiteral("\nRemove the file named above: the next check asks again whether "
+                               "to trust the server's certificate.");
     return text;
 }
 

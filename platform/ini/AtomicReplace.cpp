@@ -49,8 +49,12 @@ bool writeAll(int fd, QByteArrayView contents)
         const ssize_t written = ::write(fd, data, static_cast<size_t>(left));
         if (written < 0 && errno == EINTR)
             continue;
-        if (written <= 0)
+        if (written < 0)
             return false;
+        if (written == 0) {
+            errno = EIO;
+            return false;
+        }
         data += written;
         left -= written;
     }
@@ -116,13 +120,16 @@ bool writeNamed(Temporary& temporary, const QByteArray& directory, const QByteAr
     return ::flock(temporary.fd, LOCK_EX) == 0 && fill(temporary.fd, contents, mode);
 }
 
+// Keeps errno as the failed step left it, for the caller to tell.
 void discard(Temporary& temporary)
 {
+    const int error = errno;
     if (!temporary.path.isEmpty())
         ::unlink(temporary.path.constData());
     if (temporary.fd >= 0)
         ::close(temporary.fd);
     temporary = {};
+    errno = error;
 }
 
 } // namespace
@@ -137,6 +144,8 @@ bool replaceFileContents(const QString& path, QByteArrayView contents, mode_t mo
     Temporary temporary;
     if (!writeUnnamed(temporary, directory, prefix, contents, mode)) {
         discard(temporary);
+        // A full disk or a read-only one fails the same way without a name; what the second
+        // try says is what the caller tells.
         if (!writeNamed(temporary, directory, prefix, contents, mode)) {
             discard(temporary);
             return false;
@@ -150,6 +159,23 @@ bool replaceFileContents(const QString& path, QByteArrayView contents, mode_t mo
     ::close(temporary.fd);
     syncDirectory(directory);
     return true;
+}
+
+QString writeErrorAdvice(int error)
+{
+    switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+        return QStringLiteral("Free some space on its disk, then try again.");
+    case EROFS:
+        return QStringLiteral("Its file system is read-only: make it writable, or move Nuv to a "
+                              "folder you can write, then try again.");
+    case EACCES:
+    case EPERM:
+        return QStringLiteral("Give yourself write access to its folder, then try again.");
+    default:
+        return QStringLiteral("Check the disk and the folder, then try again.");
+    }
 }
 
 void removeLeftoverReplacements(const QString& path)

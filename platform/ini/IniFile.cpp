@@ -4,9 +4,11 @@
 #include "platform/core/FrameworkError.h"
 #include "platform/ini/AtomicReplace.h"
 #include "platform/ini/ProfileText.h"
+#include "platform/ini/RegularFile.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <cerrno>
 #include <optional>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -29,15 +31,10 @@ QString cutToMaxLength(const QString& value)
     return value.left(length);
 }
 
-std::optional<QByteArray> readWholeFile(const QString& path)
+// Through a link, since the user may keep the settings elsewhere; never waiting on a pipe.
+RegularFile readSettingsFile(const QString& path)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    const QByteArray text = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return std::nullopt;
-    return text;
+    return readRegularFile(path, true, IniFile::LongestFile);
 }
 
 // A write through a symbolic link changes the file it points to and leaves the link alone.
@@ -54,17 +51,25 @@ IniFile::IniFile(const QString& fileName) : m_fileName(fileName) {}
 QString IniFile::ReadString(const QString& section, const QString& key,
                             const QString& defaultValue) const
 {
-    const std::optional<QByteArray> text = readWholeFile(m_fileName);
-    if (!text)
+    const RegularFile file = readSettingsFile(m_fileName);
+    if (file.fault != FileFault::None)
         return defaultValue;
-    const std::optional<QString> value = profileValue(*text, section, key);
+    const std::optional<QString> value = profileValue(file.contents, section, key);
     return value ? cutToMaxLength(*value) : defaultValue;
+}
+
+QString IniFile::WhyUnreadable() const
+{
+    const RegularFile file = readSettingsFile(m_fileName);
+    if (file.fault == FileFault::None || file.fault == FileFault::Missing)
+        return {};
+    return m_fileName + u' ' + fileFaultText(file) + u'.';
 }
 
 void IniFile::WriteString(const QString& section, const QString& key, const QString& value)
 {
     if (!isWritableProfileName(section, key))
-        throw refusal();
+        throw FrameworkError(QStringLiteral("Unable to write to %1").arg(m_fileName));
     if (m_holding) {
         if (!m_held)
             m_held = contentsToChange();
@@ -94,26 +99,42 @@ void IniFile::RemoveLeftovers() const
     removeLeftoverReplacements(writeTarget(m_fileName));
 }
 
-FrameworkError IniFile::refusal() const
+FrameworkError IniFile::refusal(const QString& why, const QString& advice) const
 {
-    return FrameworkError(QStringLiteral("Unable to write to %1").arg(m_fileName));
+    return FrameworkError(
+        QStringLiteral("Unable to write to %1\n%2\n%3").arg(m_fileName, why, advice));
 }
 
 IniFile::Contents IniFile::contentsToChange() const
 {
     Contents contents{writeTarget(m_fileName), {}};
-    const QByteArray nativeTarget = QFile::encodeName(contents.target);
-    struct stat existing;
-    if (::stat(nativeTarget.constData(), &existing) == 0) {
-        // A file that could not be written in place is not replaced either, and one whose
-        // contents cannot be read is not replaced by a file that has lost them.
-        if (!S_ISREG(existing.st_mode) || ::access(nativeTarget.constData(), R_OK | W_OK) != 0)
-            throw refusal();
-        std::optional<QByteArray> old = readWholeFile(contents.target);
-        if (!old)
-            throw refusal();
-        contents.text = std::move(*old);
+    RegularFile old = readSettingsFile(contents.target);
+    // A file that cannot be read is not replaced by one that has lost its contents, and
+    // something else in its place (a folder, a pipe) is not replaced at all.
+    switch (old.fault) {
+    case FileFault::None:
+        break;
+    case FileFault::Missing:
+        return contents;
+    case FileFault::NotRegular:
+    case FileFault::Link:
+        throw refusal(QStringLiteral("It is %1, not a regular file.").arg(fileTypeName(old.type)),
+                      QStringLiteral("Remove or rename it, then try again: Nuv writes a new "
+                                     "settings file."));
+    case FileFault::Unreadable:
+        throw refusal(QStringLiteral("It cannot be read: %1.").arg(errorText(old.error)),
+                      writeErrorAdvice(old.error));
+    case FileFault::TooLarge:
+        throw refusal(QStringLiteral("It is too large to be a settings file."),
+                      QStringLiteral("Remove or rename it, then try again: Nuv writes a new "
+                                     "settings file."));
     }
+    if (::access(QFile::encodeName(contents.target).constData(), W_OK) != 0) {
+        const int error = errno;
+        throw refusal(QStringLiteral("It cannot be written: %1.").arg(errorText(error)),
+                      writeErrorAdvice(error));
+    }
+    contents.text = std::move(old.contents);
     return contents;
 }
 
@@ -121,8 +142,10 @@ void IniFile::replace(const Contents& contents) const
 {
     // Owner-only every time: the file holds the sealed password, and a file that others can
     // change could send it elsewhere.
-    if (!replaceFileContents(contents.target, contents.text, S_IRUSR | S_IWUSR))
-        throw refusal();
+    if (!replaceFileContents(contents.target, contents.text, S_IRUSR | S_IWUSR)) {
+        const int error = errno;
+        throw refusal(errorText(error) + u'.', writeErrorAdvice(error));
+    }
 }
 
 } // namespace nuv

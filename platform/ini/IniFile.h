@@ -17,6 +17,10 @@ class FrameworkError;
 class IniFile
 {
 public:
+    // Far beyond any settings file Nuv writes (eleven values of at most 1,023 characters); a
+    // longer one is not read.
+    static constexpr qint64 LongestFile = qint64{16} * 1024 * 1024;
+
     explicit IniFile(const QString& fileName);
 
     const QString& FileName() const { return m_fileName; }
@@ -26,9 +30,14 @@ public:
     QString ReadString(const QString& section, const QString& key,
                        const QString& defaultValue) const;
 
+    // Why the file, when there is one, cannot be read as settings at all: a sentence that
+    // names it, such as "<file name> is a folder, not a regular file."; empty when it can.
+    QString WhyUnreadable() const;
+
     // Creates the file and the section as needed; the file written is readable and
     // writable by its owner only, whatever its mode was. Raises FrameworkError "Unable to
-    // write to <file name>" when the write is refused.
+    // write to <file name>" when the write is refused, followed by a line that says why and
+    // one that says what to do.
     void WriteString(const QString& section, const QString& key, const QString& value);
 
     // The writes from here on wait for CommitWrites; those not committed are dropped.
@@ -46,7 +55,7 @@ private:
         QString target;
         QByteArray text;
     };
-    FrameworkError refusal() const;
+    FrameworkError refusal(const QString& why, const QString& advice) const;
     Contents contentsToChange() const;
     void replace(const Contents& contents) const;
 

@@ -14,8 +14,10 @@ struct InstanceDirectory
 };
 
 // The user's runtime directory (runtimeDirectory, from XDG_RUNTIME_DIR) when it is a
-// directory of the user's own that nobody else can reach; otherwise, or when it is not set,
-// "nuv-UID" of the user's own under temporaryDirectory, made owner-only if it is missing.
+// directory of the user's own with mode 0700, not a link; otherwise, or when it is not set,
+// "nuv-UID" under temporaryDirectory, made 0700 if it is missing. When that name is taken by
+// something that does not pass the same check (another user's, a link, the user's own but
+// open to others), it is left alone and "nuv-UID.1", "nuv-UID.2", … are tried in turn.
 InstanceDirectory instanceDirectory(const QString& runtimeDirectory,
                                     const QString& temporaryDirectory);
 

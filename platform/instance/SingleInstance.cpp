@@ -5,6 +5,11 @@
 #include <QDir>
 #include <QLocalSocket>
 #include <QLockFile>
+#include <QMetaMethod>
+#include <QTimer>
+#include <algorithm>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace nuv {
 
@@ -20,11 +25,26 @@ constexpr int replyMs = 10000;
 // Held only while a start decides whether it is the first, so two starts at once cannot
 // both take the socket.
 constexpr int lockMs = 15000;
+// A later start sends its request at once; a few at a time are more than enough.
+constexpr std::size_t mostClients = 8;
+
+// Whether the process at the other end of the local socket is this user's (or root's, who
+// can reach the socket anyway).
+bool peerIsThisUser(qintptr descriptor)
+{
+    ucred peer{};
+    socklen_t length = sizeof peer;
+    if (::getsockopt(int(descriptor), SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 ||
+        length != sizeof peer)
+        return false;
+    return peer.uid == ::geteuid() || peer.uid == 0;
+}
 
 } // namespace
 
-SingleInstance::SingleInstance(const QString& directory, const QString& key, QObject* parent)
-    : QObject(parent), m_directory(directory)
+SingleInstance::SingleInstance(const QString& directory, const QString& key, QObject* parent,
+                               std::chrono::milliseconds idleTimeout)
+    : QObject(parent), m_directory(directory), m_idleTimeout(idleTimeout)
 {
     const QByteArray hash =
         QCryptographicHash::hash(key.toUtf8(), QCryptographicHash::Sha256).toHex().left(32);
@@ -58,6 +78,10 @@ std::optional<SingleInstance::Start> SingleInstance::askRunningInstance()
     running.connectToServer(m_socketPath);
     if (!running.waitForConnected(connectMs))
         return std::nullopt;
+    if (!peerIsThisUser(running.socketDescriptor())) {
+        m_problem = QStringLiteral("the socket %1 is another user's").arg(m_socketPath);
+        return Start::Unanswered;
+    }
     running.write(showRequest);
     QByteArray reply;
     while (!reply.endsWith('\n') && reply.size() < longestRequest &&
@@ -84,21 +108,67 @@ SingleInstance::Start SingleInstance::listen()
 void SingleInstance::serve(QLocalSocket* client)
 {
     connect(client, &QLocalSocket::disconnected, client, &QObject::deleteLater);
-    connect(client, &QLocalSocket::readyRead, this, [this, client] {
-        if (!client->canReadLine()) {
-            if (client->bytesAvailable() > longestRequest) {
-                client->abort();
-                client->deleteLater();
-            }
-            return;
-        }
-        const QByteArray request = client->readLine(longestRequest + 1);
-        if (request == showRequest)
-            client->write(shownReply);
-        client->disconnectFromServer();
-        if (request == showRequest)
-            Q_EMIT showRequested();
-    });
+    if (!peerIsThisUser(client->socketDescriptor())) {
+        client->abort();
+        return;
+    }
+    if (m_clients.size() >= mostClients)
+        drop(m_clients.front());
+    m_clients.push_back(client);
+    connect(client, &QLocalSocket::disconnected, this, [this, client] { forget(client); });
+    connect(client, &QLocalSocket::readyRead, this, [this, client] { answer(client); });
+    // The timer goes with the client.
+    QTimer::singleShot(m_idleTimeout, client, [this, client] { drop(client); });
+}
+
+bool SingleInstance::forget(QLocalSocket* client)
+{
+    const auto served = std::find(m_clients.begin(), m_clients.end(), client);
+    if (served == m_clients.end())
+        return false;
+    m_clients.erase(served);
+    client->disconnect(this);
+    return true;
+}
+
+void SingleInstance::drop(QLocalSocket* client)
+{
+    if (forget(client))
+        client->abort();
+}
+
+void SingleInstance::answer(QLocalSocket* client)
+{
+    if (!client->canReadLine()) {
+        if (client->bytesAvailable() > longestRequest)
+            drop(client);
+        return;
+    }
+    forget(client);
+    const QByteArray request = client->readLine(longestRequest + 1);
+    if (request == showRequest)
+        client->write(shownReply);
+    // After the reply has gone out.
+    client->disconnectFromServer();
+    if (request == showRequest)
+        requestShown();
+}
+
+void SingleInstance::requestShown()
+{
+    if (isSignalConnected(QMetaMethod::fromSignal(&SingleInstance::showRequested)))
+        Q_EMIT showRequested();
+    else
+        m_requestHeld = true;
+}
+
+void SingleInstance::connectNotify(const QMetaMethod& signal)
+{
+    if (signal != QMetaMethod::fromSignal(&SingleInstance::showRequested) || !m_requestHeld)
+        return;
+    m_requestHeld = false;
+    // From the event loop: the connection being made now is complete only after this returns.
+    QMetaObject::invokeMethod(this, &SingleInstance::showRequested, Qt::QueuedConnection);
 }
 
 } // namespace nuv

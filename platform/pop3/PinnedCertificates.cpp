@@ -2,20 +2,25 @@
 #include "platform/pop3/PinnedCertificates.h"
 
 #include "platform/ini/AtomicReplace.h"
-#include "platform/ini/FileTrust.h"
+#include "platform/ini/RegularFile.h"
 
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QUrl>
 #include <algorithm>
 #include <cerrno>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace nuv::pop3 {
 
 namespace {
+
+// A certificate in PEM takes a few kilobytes; a file far larger is none that Nuv wrote.
+constexpr qint64 longestCertificateFile = qint64{64} * 1024;
 
 // Every folder made on the way is owner-only, and so is the last one whoever made it.
 bool makePrivateDirectory(const QString& path)
@@ -27,6 +32,35 @@ bool makePrivateDirectory(const QString& path)
             return false;
     }
     return ::chmod(QFile::encodeName(path).constData(), 0700) == 0;
+}
+
+// Why others could put a file in the folder or replace one there; empty when they cannot.
+// Also a folder with the sticky bit counts: others could add a certificate for a server.
+QString folderOpenToOthers(const QString& folder)
+{
+    struct stat status;
+    if (::stat(QFile::encodeName(folder).constData(), &status) != 0)
+        return {};
+    if (status.st_uid != ::geteuid() && status.st_uid != 0)
+        return QStringLiteral("its folder %1 belongs to another user").arg(folder);
+    if ((status.st_mode & (S_IWGRP | S_IWOTH)) != 0)
+        return QStringLiteral("its folder %1 can be written by other users").arg(folder);
+    return {};
+}
+
+// Why the file read for a kept certificate cannot be trusted; empty when it can.
+QString unusableFile(const RegularFile& file)
+{
+    if (file.fault != FileFault::None)
+        return QStringLiteral("it ") + fileFaultText(file);
+    if (file.owner != ::geteuid())
+        return QStringLiteral("it belongs to another user");
+    if ((file.mode & (S_IWGRP | S_IWOTH)) != 0)
+        return QStringLiteral("it is not private: other users can change it (mode %1)")
+            .arg(file.mode, 4, 8, QLatin1Char('0'));
+    if (file.contents.trimmed().isEmpty())
+        return QStringLiteral("it is empty");
+    return {};
 }
 
 // Faults that only say no authority the system trusts vouches for the certificate.
@@ -69,36 +103,54 @@ QString PinnedCertificates::filePath(const QString& host, quint16 port) const
            u'_' + QString::number(port) + QStringLiteral(".pem");
 }
 
-std::optional<QSslCertificate> PinnedCertificates::find(const QString& host, quint16 port) const
+KeptCertificate PinnedCertificates::find(const QString& host, quint16 port) const
 {
     const QString path = filePath(host, port);
-    QFile file(path);
-    if (!file.exists() || whyOthersCanChange(path) || !file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    QSslCertificate certificate(file.readAll(), QSsl::Pem);
-    if (certificate.isNull())
-        return std::nullopt;
-    return certificate;
+    // Never follows a link and never waits on a pipe; what is checked is what was opened.
+    const RegularFile file = readRegularFile(path, false, longestCertificateFile);
+    if (file.fault == FileFault::Missing)
+        return {};
+    QString why = folderOpenToOthers(QFileInfo(path).absolutePath());
+    if (why.isEmpty())
+        why = unusableFile(file);
+    std::optional<QSslCertificate> certificate;
+    if (why.isEmpty()) {
+        certificate.emplace(file.contents, QSsl::Pem);
+        if (certificate->isNull())
+            why = QStringLiteral("it holds no complete certificate (it may have been cut short)");
+    }
+    if (!why.isEmpty())
+        return {std::nullopt,
+                QStringLiteral("The certificate kept in %1 was set aside: %2.").arg(path, why)};
+    return {certificate, {}};
 }
 
-bool PinnedCertificates::keep(const QString& host, quint16 port,
-                              const QSslCertificate& certificate) const
+QString PinnedCertificates::keep(const QString& host, quint16 port,
+                                 const QSslCertificate& certificate) const
 {
-    return makePrivateDirectory(m_directory) &&
-           replaceFileContents(filePath(host, port), certificate.toPem(), 0600);
+    const QString path = filePath(host, port);
+    if (!makePrivateDirectory(m_directory) ||
+        !replaceFileContents(path, certificate.toPem(), 0600)) {
+        const int error = errno;
+        return QStringLiteral("The certificate could not be kept in %1: %2.\n%3")
+            .arg(path, errorText(error), writeErrorAdvice(error));
+    }
+    return {};
 }
 
 CertificateVerdict judgeCertificate(const QList<QSslError>& errors,
-                                    const QSslCertificate& presented,
-                                    const std::optional<QSslCertificate>& kept)
+                                    const QSslCertificate& presented, const KeptCertificate& kept)
 {
     if (presented.isNull())
         return CertificateVerdict::Refuse;
-    if (kept && sha256(*kept) != sha256(presented))
+    // Neither trusted nor taken for none: that would ask the first-use question again.
+    if (kept.isUnusable())
+        return CertificateVerdict::Unusable;
+    if (kept.certificate && sha256(*kept.certificate) != sha256(presented))
         return CertificateVerdict::Changed;
     if (!onlyAuthorityMissing(errors))
         return CertificateVerdict::Refuse;
-    return kept ? CertificateVerdict::Accept : CertificateVerdict::Ask;
+    return kept.certificate ? CertificateVerdict::Accept : CertificateVerdict::Ask;
 }
 
 QString certificateFingerprint(const QSslCertificate& certificate)

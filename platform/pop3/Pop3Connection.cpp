@@ -126,7 +126,7 @@ QSslSocket* Pop3Connection::newTlsSocket()
 void Pop3Connection::certificateFaults(QSslSocket* socket, const QList<QSslError>& errors)
 {
     const QSslCertificate presented = socket->peerCertificate();
-    const std::optional<QSslCertificate> kept = m_pinned.find(m_server.host, m_server.port);
+    const KeptCertificate kept = m_pinned.find(m_server.host, m_server.port);
     switch (judgeCertificate(errors, presented, kept)) {
     case CertificateVerdict::Accept:
         socket->ignoreSslErrors();
@@ -142,6 +142,10 @@ void Pop3Connection::certificateFaults(QSslSocket* socket, const QList<QSslError
                            "the one kept in %2")
                 .arg(certificateFingerprint(presented),
                      m_pinned.filePath(m_server.host, m_server.port)));
+        return;
+    case CertificateVerdict::Unusable:
+        m_tlsCause = ErrorCause::UnusableCertificate;
+        m_tlsReasons.append(kept.unusable);
         return;
     case CertificateVerdict::Refuse:
         for (const QSslError& error : errors) {

@@ -15,6 +15,9 @@ QString secureConnectionDescription(ErrorCause cause)
         return QStringLiteral("The server's certificate has changed since you trusted it, so "
                               "the connection was refused. Unless the server's administrator "
                               "changed it, someone may be intercepting the connection");
+    case ErrorCause::UnusableCertificate:
+        return QStringLiteral("The certificate kept for this server cannot be used. The "
+                              "connection was refused, and the password was not sent");
     case ErrorCause::HostNameMismatch:
         return QStringLiteral("The server's certificate is made out to another name. Enter "
                               "the name it gives on the Server Info page");

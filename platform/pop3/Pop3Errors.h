@@ -35,6 +35,7 @@ enum class ErrorCause
     ConnectionRefused,    // nothing listens at the server's port
     UntrustedCertificate, // no authority the system trusts vouches for the certificate
     ChangedCertificate,   // not the certificate the user chose to trust for this server
+    UnusableCertificate,  // the file kept for this server cannot be trusted or read
     HostNameMismatch,     // a certificate made out to another name
     TokenRefused,         // the server refused the access token of a browser sign-in
     SignInNeeded,         // the provider refused the kept token: the user signs in again

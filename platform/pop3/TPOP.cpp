@@ -28,9 +28,8 @@ public:
     const QSslCertificate& Certificate() const override { return m_certificate; }
     void Trust() override
     {
-        if (!m_store.keep(m_host, m_port, m_certificate))
-            throw FrameworkError(QStringLiteral("The certificate could not be kept in %1")
-                                     .arg(m_store.filePath(m_host, m_port)));
+        if (const QString refusal = m_store.keep(m_host, m_port, m_certificate); !refusal.isEmpty())
+            throw FrameworkError(refusal);
     }
 
 private:

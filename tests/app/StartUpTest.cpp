@@ -147,7 +147,9 @@ TEST(Lifetime, ARefusedSettingsWriteKeepsTheWindowShown)
     EXPECT_TRUE(window.isVisible());
     ASSERT_FALSE(harness.boxes.isEmpty());
     EXPECT_EQ(harness.boxes.last(),
-              QStringLiteral("No Messages|Unable to write to ") + harness.settingsPath());
+              QStringLiteral("No Messages|Unable to write to ") + harness.settingsPath() +
+                  QStringLiteral("\nIt is a folder, not a regular file.\nRemove or rename it, "
+                                 "then try again: Nuv writes a new settings file."));
 }
 
 TEST(Lifetime, DestroyingTheWindowRemovesTheTrayIcon)

@@ -98,12 +98,15 @@ protected:
         QElapsedTimer clock;
         clock.start();
         // A failed check keeps its error in the status line.
-        const QString failed = shortErrorText(pop3::errorDescription(
-            pop3::ErrorSecureConnection, pop3::ErrorCause::UntrustedCertificate));
+        const QStringList ends = {
+            u"Disconnected"_s,
+            shortErrorText(pop3::errorDescription(pop3::ErrorSecureConnection,
+                                                  pop3::ErrorCause::UntrustedCertificate)),
+            shortErrorText(pop3::errorDescription(pop3::ErrorSecureConnection,
+                                                  pop3::ErrorCause::UnusableCertificate))};
         while (clock.elapsed() < 10000 &&
                (m_client->State() != pop3::StateDisconnected ||
-                (m_window->POP3StatusBar->currentMessage() != u"Disconnected"_s &&
-                 m_window->POP3StatusBar->currentMessage() != failed)))
+                !ends.contains(m_window->POP3StatusBar->currentMessage())))
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
         ASSERT_EQ(m_client->State(), pop3::StateDisconnected);
     }
@@ -139,6 +142,11 @@ private:
 
 protected:
     const Pop3FixtureServer& server() const { return m_server; }
+    QString keptFile() const
+    {
+        return pop3::PinnedCertificates(m_dir.filePath(u"certificates"_s))
+            .filePath(u"127.0.0.1"_s, m_server.serverPort());
+    }
     void serveCertificate(const TestCertificate& certificate)
     {
         Pop3FixtureServer::Script served = script();
@@ -182,6 +190,29 @@ TEST_F(CertificateTrustFlow, AfterYesACheckAtOnceLogsInOverTheTrustedCertificate
     for (const auto& command : server().commands())
         EXPECT_TRUE(!command.line.startsWith("PASS") || command.encrypted);
     EXPECT_TRUE(passwordSent());
+}
+
+// A kept certificate that others could have replaced: the box names the file, says why and
+// what to do, and no question comes, at this start or the next.
+TEST_F(CertificateTrustFlow, AnUnusableKeptCertificateIsRefusedWithItsFileAndNoQuestion)
+{
+    answers = {true};
+    start();
+    ASSERT_TRUE(QTest::qWaitFor([this] { return passwordSent(); }, 10000));
+    ASSERT_TRUE(QFile::remove(keptFile()));
+    ASSERT_TRUE(QFile::link(keptFile() + u".elsewhere"_s, keptFile()));
+
+    for (int run = 0; run < 2; ++run) {
+        shown.clear();
+        start();
+        EXPECT_EQ(shown, QStringList{u"Error|6 - "_s +
+                                     pop3::errorDescription(pop3::ErrorSecureConnection,
+                                                            pop3::ErrorCause::UnusableCertificate) +
+                                     u"\n(The certificate kept in "_s + keptFile() +
+                                     u" was set aside: it is a symbolic link, not a regular "
+                                     "file.)\nRemove the file named above: the next check asks "
+                                     "again whether to trust the server's certificate."_s});
+    }
 }
 
 // The lines a certificate's details begin with, which are Nuv's own.

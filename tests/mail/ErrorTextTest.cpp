@@ -57,6 +57,15 @@ TEST(ErrorText, AChangedCertificateEndsWithHowToBeAskedAgain)
                   u"\n(not that of the one kept in /k/host.pem)\nIf the new certificate is the "
                   "server's own, delete the kept certificate named above: the next check asks "
                   "whether to trust it."_s);
+    const QString unusable =
+        pop3::errorDescription(pop3::ErrorSecureConnection, pop3::ErrorCause::UnusableCertificate);
+    const Entries setAside(
+        {{u"The certificate kept in /k/host.pem was set aside: it is empty."_s}});
+    EXPECT_EQ(errorBoxText(pop3::ErrorSecureConnection, unusable, setAside),
+              u"6 - "_s + unusable +
+                  u"\n(The certificate kept in /k/host.pem was set aside: it is empty.)\nRemove "
+                  "the file named above: the next check asks again whether to trust the "
+                  "server's certificate."_s);
     // Every other description already ends with what to do.
     const QString untrusted =
         pop3::errorDescription(pop3::ErrorSecureConnection, pop3::ErrorCause::UntrustedCertificate);
@@ -78,6 +87,7 @@ TEST(ErrorText, EveryErrorsShortTextFitsTheTipBetweenWords)
         {pop3::ErrorConnectionClosed, ErrorCause::General},
         {pop3::ErrorSecureConnection, ErrorCause::UntrustedCertificate},
         {pop3::ErrorSecureConnection, ErrorCause::ChangedCertificate},
+        {pop3::ErrorSecureConnection, ErrorCause::UnusableCertificate},
         {pop3::ErrorSecureConnection, ErrorCause::HostNameMismatch},
         {pop3::ErrorSecureConnection, ErrorCause::General},
         {pop3::ErrorNoEncryption, ErrorCause::General},

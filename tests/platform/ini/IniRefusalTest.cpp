@@ -64,6 +64,9 @@ mode_t modeOf(const QString& path)
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_mode & 07777 : 0;
 }
 
+const std::string folderAdvice = "Give yourself write access to its folder, then try again.";
+const std::string checkAdvice = "Check the disk and the folder, then try again.";
+
 struct RefusalCase
 {
     const char* name;
@@ -72,6 +75,8 @@ struct RefusalCase
     const char* fileName;
     const char* key;
     bool refused;
+    // The lines after "Unable to write to <file>": why, and what to do.
+    std::string why = {};
 };
 
 void PrintTo(const RefusalCase& c, std::ostream* out)
@@ -110,7 +115,7 @@ TEST_P(IniRefusal, LeavesEverythingAsItWas)
 
     if (c.refused) {
         EXPECT_EQ(result.exitCode, 1);
-        EXPECT_EQ(result.error, "Unable to write to " + path);
+        EXPECT_EQ(result.error, "Unable to write to " + path + QString::fromStdString(c.why));
         EXPECT_EQ(readBytes(path), c.fileMode != 0 ? before : QByteArray());
     } else {
         EXPECT_EQ(result.exitCode, 0) << result.error.toStdString();
@@ -126,13 +131,18 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, IniRefusal,
     testing::Values(
         RefusalCase{"WritableFileIsWritten", 0777, 0666, "pop3c.ini", "Frequency", false},
-        RefusalCase{"ReadOnlyDirectory", 0555, 0, "pop3c.ini", "Frequency", true},
-        RefusalCase{"ReadOnlyDirectoryWithWritableFile", 0555, 0666, "pop3c.ini", "Frequency",
-                    true},
-        RefusalCase{"ReadOnlyFile", 0777, 0444, "pop3c.ini", "Frequency", true},
-        RefusalCase{"UnreadableFile", 0777, 0222, "pop3c.ini", "Frequency", true},
-        RefusalCase{"MissingDirectory", 0777, 0, "missing/pop3c.ini", "Frequency", true},
-        RefusalCase{"ParentIsAFile", 0777, 0, "file/pop3c.ini", "Frequency", true},
+        RefusalCase{"ReadOnlyDirectory", 0555, 0, "pop3c.ini", "Frequency", true,
+                    "\nPermission denied.\n" + folderAdvice},
+        RefusalCase{"ReadOnlyDirectoryWithWritableFile", 0555, 0666, "pop3c.ini", "Frequency", true,
+                    "\nPermission denied.\n" + folderAdvice},
+        RefusalCase{"ReadOnlyFile", 0777, 0444, "pop3c.ini", "Frequency", true,
+                    "\nIt cannot be written: Permission denied.\n" + folderAdvice},
+        RefusalCase{"UnreadableFile", 0777, 0222, "pop3c.ini", "Frequency", true,
+                    "\nIt cannot be read: Permission denied.\n" + folderAdvice},
+        RefusalCase{"MissingDirectory", 0777, 0, "missing/pop3c.ini", "Frequency", true,
+                    "\nNo such file or directory.\n" + checkAdvice},
+        RefusalCase{"ParentIsAFile", 0777, 0, "file/pop3c.ini", "Frequency", true,
+                    "\nNot a directory.\n" + checkAdvice},
         RefusalCase{"KeyNameWithLineBreak", 0777, 0666, "pop3c.ini", "Frequency\n[Evil]", true},
         RefusalCase{"KeyNameWithEquals", 0777, 0666, "pop3c.ini", "Frequency=1", true}),
     [](const testing::TestParamInfo<RefusalCase>& info) { return info.param.name; });

@@ -200,7 +200,13 @@ TEST(IniWriteFile, ARefusedCommitLeavesTheFileAsItWas)
         ini.CommitWrites();
         ADD_FAILURE() << "the commit was not refused";
     } catch (const nuv::FrameworkError& error) {
-        EXPECT_EQ(error.message(), "Unable to write to " + path);
+        // Why, and what to do, on lines of their own.
+        EXPECT_EQ(error.message(),
+                  "Unable to write to " + path +
+                      (root ? "\nNo such file or directory.\nCheck the disk and the folder, then "
+                              "try again."
+                            : "\nPermission denied.\nGive yourself write access to its folder, "
+                              "then try again."));
     }
     if (root) {
         ASSERT_TRUE(QDir().rename(settings + "-gone", settings));

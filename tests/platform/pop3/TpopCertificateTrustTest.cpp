@@ -152,6 +152,34 @@ TEST_P(CertificateTrustTest, AnotherCertificateAfterYesIsRefusedAsChangedWithout
         EXPECT_FALSE(fixture.commands()[i].encrypted) << "nothing went over the changed one";
 }
 
+// A kept file that others could have changed is neither trusted nor taken for none: the check
+// is refused, its entry names the file and why, and no question comes.
+TEST_P(CertificateTrustTest, AnUnusableKeptFileIsARefusalNotANewQuestion)
+{
+    auto& fixture = tlsServer();
+    answerYes = true;
+    ASSERT_TRUE(driver.runCheck(hostOf(fixture)));
+    ASSERT_EQ(asked.size(), 1);
+    const QString kept =
+        PinnedCertificates(certificateDir.path()).filePath("127.0.0.1", fixture.serverPort());
+    ASSERT_TRUE(QFile::setPermissions(kept, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                QFileDevice::WriteOther));
+
+    for (int check = 1; check <= 2; ++check) {
+        ASSERT_TRUE(driver.runCheck(hostOf(fixture)));
+        ASSERT_EQ(driver.errors.size(), 1) << check;
+        EXPECT_EQ(driver.errors[0].number, ErrorSecureConnection);
+        EXPECT_EQ(driver.errors[0].description,
+                  errorDescription(ErrorSecureConnection, ErrorCause::UnusableCertificate));
+        EXPECT_EQ(driver.errors[0].entries,
+                  QStringList{"The certificate kept in " + kept +
+                              " was set aside: it is not private: other users can change it "
+                              "(mode 0602)."});
+    }
+    EXPECT_EQ(asked.size(), 1) << "the first-use question came again";
+    EXPECT_FALSE(credentialsReached(fixture));
+}
+
 const TlsCase tlsCases[] = {{"Stls", false}, {"ImplicitTls", true}};
 
 INSTANTIATE_TEST_SUITE_P(Transports, CertificateTrustTest, ::testing::ValuesIn(tlsCases),

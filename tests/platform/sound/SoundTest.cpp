@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/sound/Sound.h"
+#include "FifoGuard.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -195,8 +196,12 @@ TEST_F(SoundTest, FileThatCannotBePlayedSoundsTheBeepInstead)
     ASSERT_TRUE(text.open(QIODevice::WriteOnly));
     text.write("These are not samples.\n");
     text.close();
+    // A pipe that nobody writes to, which an open would wait on for ever.
+    const QString pipe = dir.filePath("pipe.wav");
+    ASSERT_TRUE(nuv::test::makeFifo(pipe));
+    const nuv::test::FifoWatchdog watchdog(pipe);
 
-    for (const QString& fileName : {dir.filePath("missing.wav"), notASound, QString()}) {
+    for (const QString& fileName : {dir.filePath("missing.wav"), notASound, pipe, QString()}) {
         const qsizetype start = recording->bytesSoFar();
         PlaySound(fileName);
         runEventLoopFor(1200);
@@ -204,4 +209,5 @@ TEST_F(SoundTest, FileThatCannotBePlayedSoundsTheBeepInstead)
         EXPECT_GE(sounding, 1) << "no beep for '" << fileName.toStdString() << "'";
         EXPECT_LE(sounding, 500 / windowMs) << fileName.toStdString();
     }
+    EXPECT_FALSE(watchdog.fired()) << "the sound waited on the pipe";
 }
