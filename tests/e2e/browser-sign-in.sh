@@ -24,7 +24,12 @@ done
 work=$(mktemp -d "${TMPDIR:-/tmp}/nuv-sign-in.XXXXXX")
 nuv_pid=""
 cleanup() {
-    [ -n "$nuv_pid" ] && kill "$nuv_pid" 2>/dev/null
+    # The program ends before its display: one that loses its display mid-way exits at once,
+    # with nothing freed, which the sanitizers report as leaks.
+    if [ -n "$nuv_pid" ]; then
+        kill "$nuv_pid" 2>/dev/null
+        wait "$nuv_pid" 2>/dev/null
+    fi
     "$support/tray/stop-tray.sh" "$work/x" >/dev/null 2>&1 || true
     rm -rf "$work"
 }
