@@ -22,6 +22,8 @@ root=$(cd "$here/.." && pwd)
 . "$here/desktops/x11.sh"
 # shellcheck source-path=SCRIPTDIR source=desktops/gnome.sh
 . "$here/desktops/gnome.sh"
+# shellcheck source-path=SCRIPTDIR source=desktops/plasma.sh
+. "$here/desktops/plasma.sh"
 # shellcheck source-path=SCRIPTDIR source=../tests/support/tray/desktop.sh
 . "$root/tests/support/tray/desktop.sh"
 
@@ -50,7 +52,7 @@ declare -A packages=(
     [openbox]="xvfb openbox trayer xdotool x11-utils imagemagick"
     [gnome]="xvfb gnome-shell gnome-shell-extension-appindicator gjs python3-dbusmock xdotool x11-utils imagemagick"
     [lxqt]="xvfb openbox lxqt-panel xdotool x11-utils imagemagick"
-    [plasma]="xvfb plasma-workspace kwin-x11 xdotool x11-utils imagemagick"
+    [plasma]="xvfb plasma-desktop kwin-x11 xdotool x11-utils imagemagick"
 )
 # A program each row cannot do without, to tell whether its desktop is there.
 declare -A needs=(
@@ -229,7 +231,7 @@ check_frame() {
 # a ContextMenu call pops Nuv's menu up where it asks; Options... from it shows the window,
 # whose frame WM gave is then checked.
 x11_menu_and_window() {
-    local tray_class=$1 menu_class=$2 wm=$3 empty=$work/empty-tray.png id w h x y
+    local tray_class=$1 menu_class=$2 wm=$3 empty=$work/empty-tray.png
     tray_shot "$tray_class" "$empty" 2>/dev/null
     nuv_start
     # On a StatusNotifierItem tray, once the start-up check has found the demo's mail.
@@ -240,6 +242,13 @@ x11_menu_and_window() {
         no icon "not on the screen"
         return
     fi
+    x11_menus_and_frame "$tray_class" "$menu_class" "$wm"
+}
+
+# x11_menus_and_frame TRAY_CLASS MENU_CLASS WM: the menus and the window's frame, as for
+# x11_menu_and_window, with the icon found at icon_x,icon_y.
+x11_menus_and_frame() {
+    local tray_class=$1 menu_class=$2 wm=$3 id w h x y
     xdotool mousemove "$icon_x" "$icon_y" click 3
     if poll 10 menu_window "$menu_class" >/dev/null; then
         yes menu-at-tray "opens at the icon"
@@ -324,6 +333,21 @@ icon_in() {
         print rr[3] + bb[3] + int(bb[1] / 2), rr[4] + bb[4] + int(bb[2] / 2) }')
 }
 
+# icon_left_in REGION EMPTY_PNG: as icon_in, for a tray that grows to the left as the icon
+# comes and moves its other items a little: the icon is the square at the left end of what
+# changed.
+icon_left_in() {
+    local box
+    import -window root -crop "$1" +repage "$work/now.png" 2>/dev/null || return 1
+    box=$(convert "$2" "$work/now.png" -compose difference -composite -colorspace gray \
+        -threshold 0 -format '%@' info: 2>/dev/null)
+    [[ $box =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || return 1
+    [ "${BASH_REMATCH[2]}" -ge 8 ] && [ "${BASH_REMATCH[2]}" -le 64 ] || return 1
+    read -r icon_x icon_y < <(awk -v b="$box" -v r="$1" 'BEGIN {
+        split(b, bb, /[x+]/); split(r, rr, /[x+]/)
+        print rr[3] + bb[3] + int(bb[2] / 2), rr[4] + bb[4] + int(bb[2] / 2) }')
+}
+
 # changed_pixels REGION BEFORE_PNG: how many pixels of REGION differ from BEFORE_PNG now.
 changed_pixels() {
     import -window root -crop "$1" +repage "$work/now.png" 2>/dev/null &&
@@ -395,10 +419,45 @@ row_lxqt() {
     log_errors lxqt-panel "$work/panel.log"
 }
 
+# Plasma's tray draws in the panel's own window, as the shell does in GNOME: the icon is what
+# changed in the panel along the top.
+row_plasma() {
+    local panel=1024x32+0+0 plasma_log_start kded_log_start
+    xvfb_start || { no icon "Xvfb did not start"; return; }
+    plasma_start || { no icon "plasmashell's tray did not start: $(tail -n 3 "$work/plasma.log")"; return; }
+    sleep 2
+    import -window root -crop "$panel" +repage "$work/empty-panel.png"
+    watch_notifications
+    plasma_log_start=$(wc -l <"$work/plasma.log")
+    kded_log_start=$(wc -l <"$work/kded.log")
+    nuv_start
+    poll 60 nuv_mail_waiting || { no icon "no item with mail waiting"; return; }
+    if poll 30 icon_left_in "$panel" "$work/empty-panel.png"; then
+        yes icon "drawn at $icon_x,$icon_y"
+    else
+        no icon "not on the screen"
+        return
+    fi
+    x11_menus_and_frame plasmashell plasmashell kwin
+    # What plasmashell and kded said once Nuv was there.
+    log_errors plasmashell <(tail -n +"$((plasma_log_start + 1))" "$work/plasma.log") \
+        <(tail -n +"$((kded_log_start + 1))" "$work/kded.log")
+}
+
 row_unavailable() {
     local name=$1
     for column in "${columns[@]}"; do cell[$column]="not run"; done
     cell[icon]="not run: $name is not installed here (--install installs it)"
+}
+
+# Plasma's package would have every session bus on the machine start a waiter for
+# plasmashell whenever anything asks for a notification service (org.freedesktop.Notifications),
+# where the session's own service is another or none: the tests of other programs here would
+# then wait for a plasmashell that never comes. Its file goes aside before it is installed;
+# the matrix's own sessions start no service on demand, and its Plasma row starts plasmashell.
+divert_plasma_notifications() {
+    local file=/usr/share/dbus-1/services/org.kde.plasma.Notifications.service
+    ${SUDO:-} dpkg-divert --local --rename --divert "$file.nuv-matrix" --add "$file" >/dev/null
 }
 
 run_row() {
@@ -407,6 +466,7 @@ run_row() {
     failed=0
     if ! command -v "${needs[$row]}" >/dev/null; then
         if [ "$install" = 1 ]; then
+            [ "$row" = plasma ] && divert_plasma_notifications
             # shellcheck disable=SC2086 # a list of package names
             DEBIAN_FRONTEND=noninteractive ${SUDO:-} apt-get install -y -qq \
                 --no-install-recommends ${packages[$row]} >/dev/null
@@ -426,6 +486,7 @@ run_row() {
     openbox) row_openbox ;;
     gnome) row_gnome ;;
     lxqt) row_lxqt ;;
+    plasma) row_plasma ;;
     *) row_unavailable "$row"; cell[icon]="not run: no session for $row in this script yet" ;;
     esac
     [ -n "${NUV_DESKTOP_KEEP:-}" ] && cp -r "$work" "$NUV_DESKTOP_KEEP/$row"
