@@ -297,6 +297,39 @@ row_xfce() {
     log_errors xfce4-panel "$work/panel.log" "$work/$xfce_wm.log"
 }
 
+# trayer_state PID: what a trayer that has not mapped its panel is doing, for the row's cell.
+trayer_state() {
+    local pid=$1 window
+    if kill -0 "$pid" 2>/dev/null; then
+        echo -n "running ($(ps -o stat=,wchan= -p "$pid" | tr -s ' ')); "
+    else
+        echo -n "ended; "
+    fi
+    for window in $(xdotool search --classname '^panel$' 2>/dev/null); do
+        echo -n "window $window $(xwininfo -id "$window" 2>/dev/null | grep -E 'Map State' | tr -s ' '); "
+    done
+    echo -n "tray selection owner $(x_selection_owner _NET_SYSTEM_TRAY_S0); "
+    echo -n "window manager $(xprop -root _NET_SUPPORTING_WM_CHECK 2>&1 | tr -s ' '); "
+    echo -n "log: $(tail -n 3 "$work/trayer.log" | tr '\n' ' ')"
+}
+
+# x_selection_owner NAME: the window that owns the X selection NAME on DISPLAY, or 0x0.
+x_selection_owner() {
+    /usr/bin/python3 - "$1" <<'PY'
+import ctypes, sys
+x = ctypes.CDLL("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XInternAtom.restype = ctypes.c_ulong
+x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+x.XGetSelectionOwner.restype = ctypes.c_ulong
+x.XGetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+display = x.XOpenDisplay(None)
+if not display:
+    sys.exit("no display")
+print(hex(x.XGetSelectionOwner(display, x.XInternAtom(display, sys.argv[1].encode(), 0))))
+PY
+}
+
 row_openbox() {
     xvfb_start || { no icon "Xvfb did not start"; return; }
     openbox_start || { no icon "openbox did not start"; return; }
@@ -308,7 +341,7 @@ row_openbox() {
             --tint 0xffffff
         poll 20 tray_geometry panel && break
         if [ "$starts" -eq 3 ] || kill -0 "${session_pids[-1]}" 2>/dev/null; then
-            no icon "trayer did not start: $(tail -n 3 "$work/trayer.log" | tr '\n' ' ')"
+            no icon "trayer did not start: $(trayer_state "${session_pids[-1]}")"
             return
         fi
     done
