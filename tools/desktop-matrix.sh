@@ -306,11 +306,20 @@ trayer_state() {
         echo -n "ended; "
     fi
     for window in $(xdotool search --classname '^panel$' 2>/dev/null); do
-        echo -n "window $window $(xwininfo -id "$window" 2>/dev/null | grep -E 'Map State' | tr -s ' '); "
+        echo -n "window $window $(xwininfo -id "$window" 2>/dev/null | grep -E 'Map State' | tr -s ' ') "
+        echo -n "$(xprop -id "$window" WM_STATE _NET_WM_DESKTOP _NET_WM_STATE _NET_WM_WINDOW_TYPE \
+            WM_HINTS 2>&1 | tr -s ' \t\n' ' '); "
     done
     echo -n "tray selection owner $(x_selection_owner _NET_SYSTEM_TRAY_S0); "
-    echo -n "window manager $(xprop -root _NET_SUPPORTING_WM_CHECK 2>&1 | tr -s ' '); "
-    echo -n "log: $(tail -n 3 "$work/trayer.log" | tr '\n' ' ')"
+    echo -n "window manager $(xprop -root _NET_SUPPORTING_WM_CHECK _NET_CURRENT_DESKTOP \
+        _NET_NUMBER_OF_DESKTOPS _NET_CLIENT_LIST 2>&1 | tr -s ' \n' ' '), "
+    if kill -0 "$openbox_pid" 2>/dev/null; then
+        echo -n "openbox running ($(ps -o stat=,wchan= -p "$openbox_pid" | tr -s ' ')); "
+    else
+        echo -n "openbox ended; "
+    fi
+    echo -n "openbox log: $(tail -n 5 "$work/openbox.log" | tr '\n' ' '); "
+    echo -n "trayer log: $(tail -n 3 "$work/trayer.log" | tr '\n' ' ')"
 }
 
 # x_selection_owner NAME: the window that owns the X selection NAME on DISPLAY, or 0x0.

@@ -5,7 +5,7 @@
 #   xvfb_start                       sets DISPLAY, QT_QPA_PLATFORM=xcb
 #   xfce_start                       xfconfd, xfwm4 (or openbox where it is not installed) and
 #                                    xfce4-panel with its status tray; sets xfce_wm
-#   openbox_start                    openbox alone
+#   openbox_start                    openbox alone; sets openbox_pid
 #   lxqt_start                       openbox and lxqt-panel with its status notifier
 
 xvfb_start() {
@@ -62,6 +62,7 @@ XML
 
 openbox_start() {
     background openbox as_desktop env DISPLAY="$DISPLAY" openbox --sm-disable
+    openbox_pid=${session_pids[-1]}
     poll 30 window_manager_there
 }
 
