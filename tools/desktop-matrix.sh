@@ -51,7 +51,7 @@ declare -A packages=(
     [xfce]="xvfb xfce4-panel xfwm4 xdotool x11-utils imagemagick"
     [openbox]="xvfb openbox trayer xdotool x11-utils imagemagick"
     [gnome]="xvfb gnome-shell gnome-shell-extension-appindicator gjs python3-dbusmock xdotool x11-utils imagemagick"
-    [lxqt]="xvfb openbox lxqt-panel xdotool x11-utils imagemagick"
+    [lxqt]="xvfb openbox lxqt-panel lxqt-notificationd xdotool x11-utils imagemagick"
     [plasma]="xvfb plasma-desktop kwin-x11 xdotool x11-utils imagemagick"
 )
 # A program each row cannot do without, to tell whether its desktop is there.
@@ -458,7 +458,7 @@ row_lxqt() {
     lxqt_start || { no icon "lxqt-panel did not start: $(tail -n 3 "$work/panel.log")"; return; }
     watch_notifications
     x11_menu_and_window lxqt-panel lxqt-panel openbox
-    log_errors lxqt-panel "$work/panel.log"
+    log_errors lxqt-panel "$work/panel.log" "$work/notifications.log"
 }
 
 # Plasma's tray draws in the panel's own window, as the shell does in GNOME: the icon is what

@@ -6,7 +6,8 @@
 #   xfce_start                       xfconfd, xfwm4 (or openbox where it is not installed) and
 #                                    xfce4-panel with its status tray; sets xfce_wm
 #   openbox_start                    openbox alone; sets openbox_pid
-#   lxqt_start                       openbox and lxqt-panel with its status notifier
+#   lxqt_start                       openbox, lxqt-panel with its status notifier, and
+#                                    lxqt-notificationd
 
 xvfb_start() {
     Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -ac 3>"$work/display" \
@@ -66,8 +67,8 @@ openbox_start() {
     poll 30 window_manager_there
 }
 
-# lxqt_start: openbox, LXQt's own window manager, and lxqt-panel holding its status
-# notifier alone.
+# lxqt_start: openbox, LXQt's own window manager, lxqt-panel holding its status notifier
+# alone, and LXQt's notification service.
 lxqt_start() {
     mkdir -p "$work/home/.config/lxqt"
     cat >"$work/home/.config/lxqt/panel.conf" <<'CONF'
@@ -87,5 +88,7 @@ CONF
     [ "$(id -u)" -eq 0 ] && chown -R nobody:nogroup "$work/home/.config"
     openbox_start || return 1
     background panel as_desktop env DISPLAY="$DISPLAY" lxqt-panel
-    poll 30 tray_host_registered
+    # LXQt's notification service, whose popups are narrow.
+    background notifications as_desktop env DISPLAY="$DISPLAY" lxqt-notificationd
+    poll 30 tray_host_registered && poll 30 notification_service
 }

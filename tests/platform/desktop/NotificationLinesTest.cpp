@@ -28,7 +28,8 @@ struct LinesCase
 
 std::vector<LinesCase> linesCases()
 {
-    const QString full(NotificationLineLength, 'a');
+    constexpr qsizetype N = NotificationLineLength;
+    const QString full(N, 'a');
     return {
         {"ShortLinesStayAsTheyAre", "Hello - Ada\nSecond line", false, Roomy,
          "Hello - Ada\nSecond line"},
@@ -37,23 +38,24 @@ std::vector<LinesCase> linesCases()
         {"LongLinesBreakAtTheirLastSpaceThatFits",
          "Minutes of Tuesday's planning meeting: next steps for the spring release - Carlos", false,
          Roomy,
-         "Minutes of Tuesday's planning\nmeeting: next steps for the\nspring release - Carlos"},
+         "Minutes of Tuesday's\nplanning meeting: next\nsteps for the spring\nrelease - Carlos"},
         {"ALongWordBreaksAfterItsLastJoint", "From <carlos.mendes@engineering.example.com>", false,
-         Roomy, "From\n<carlos.mendes@engineering.\nexample.com>"},
-        {"AWordWithoutJointsBreaksWhereTheLineIsFull", QString(40, 'x'), false, Roomy,
-         QString(32, 'x') + "\n" + QString(8, 'x')},
-        {"AnEntityCountsAsOneAndIsNeverSplit", QString(31, 'x') + "&lt;&gt;y", true, Roomy,
-         QString(31, 'x') + "&lt;\n&gt;y"},
-        {"WithoutMarkupAnAmpersandIsOneCharacter", QString(31, 'x') + "&lt;", false, Roomy,
-         QString(31, 'x') + "&\nlt;"},
-        {"ASurrogatePairIsOneCharacterAndNeverSplit", QString(31, 'x') + Pair + Pair, false, Roomy,
-         QString(31, 'x') + Pair + "\n" + Pair},
+         Roomy, "From\n<carlos.mendes@\nengineering.example.com>"},
+        {"AWordWithoutJointsBreaksWhereTheLineIsFull", QString(N + 8, 'x'), false, Roomy,
+         QString(N, 'x') + "\n" + QString(8, 'x')},
+        {"AnEntityCountsAsOneAndIsNeverSplit", QString(N - 1, 'x') + "&lt;&gt;y", true, Roomy,
+         QString(N - 1, 'x') + "&lt;\n&gt;y"},
+        {"WithoutMarkupAnAmpersandIsOneCharacter", QString(N - 1, 'x') + "&lt;", false, Roomy,
+         QString(N - 1, 'x') + "&\nlt;"},
+        {"ASurrogatePairIsOneCharacterAndNeverSplit", QString(N - 1, 'x') + Pair + Pair, false,
+         Roomy, QString(N - 1, 'x') + Pair + "\n" + Pair},
         {"LineBreaksGivenStayAndEachLineFoldsAlone", "a\n" + full + " b\n\nc", false, Roomy,
          "a\n" + full + "\nb\n\nc"},
-        {"AtTheBoundWordsStayWholeButSpacesStillBreak", QString(40, 'x') + " " + QString(10, 'y'),
-         false, 51, QString(40, 'x') + "\n" + QString(10, 'y')},
-        {"TheBoundAllowsAsManyWordBreaksAsItHasRoomFor", QString(70, 'x'), false, 71,
-         QString(32, 'x') + "\n" + QString(38, 'x')},
+        {"AtTheBoundWordsStayWholeButSpacesStillBreak",
+         QString(N + 8, 'x') + " " + QString(10, 'y'), false, N + 19,
+         QString(N + 8, 'x') + "\n" + QString(10, 'y')},
+        {"TheBoundAllowsAsManyWordBreaksAsItHasRoomFor", QString(3 * N, 'x'), false, 3 * N + 1,
+         QString(N, 'x') + "\n" + QString(2 * N, 'x')},
     };
 }
 
