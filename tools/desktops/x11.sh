@@ -52,19 +52,24 @@ XML
     if command -v xfwm4 >/dev/null; then
         xfce_wm=xfwm4
         background xfwm4 as_desktop env DISPLAY="$DISPLAY" xfwm4 --compositor=off
+        poll 30 window_manager_there || return 1
     else
         xfce_wm=openbox
-        background openbox as_desktop env DISPLAY="$DISPLAY" openbox --sm-disable
+        openbox_start || return 1
     fi
-    poll 30 window_manager_there || return 1
     background panel as_desktop env DISPLAY="$DISPLAY" xfce4-panel
     poll 30 tray_host_registered
 }
 
+# Openbox reads the events that come while it starts into a queue of its own and then waits
+# for the display's next event before it looks there: a window mapped in that time (a panel
+# started once the window manager's check is set) stays unmapped until something else happens
+# on the display. Its startup command says when it has started.
 openbox_start() {
-    background openbox as_desktop env DISPLAY="$DISPLAY" openbox --sm-disable
+    background openbox as_desktop env DISPLAY="$DISPLAY" openbox --sm-disable \
+        --startup "touch '$desk_runtime/openbox-started'"
     openbox_pid=${session_pids[-1]}
-    poll 30 window_manager_there
+    poll 30 test -e "$desk_runtime/openbox-started"
 }
 
 # lxqt_start: openbox, LXQt's own window manager, lxqt-panel holding its status notifier
