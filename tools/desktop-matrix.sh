@@ -390,6 +390,14 @@ icon_left_in() {
         print rr[3] + bb[3] + int(bb[2] / 2), rr[4] + bb[4] + int(bb[2] / 2) }')
 }
 
+# region_still REGION PNG: succeeds once REGION of the screen has not changed over a second,
+# and leaves it in PNG.
+region_still() {
+    import -window root -crop "$1" +repage "$2" 2>/dev/null || return 1
+    sleep 1
+    [ "$(changed_pixels "$1" "$2")" = 0 ]
+}
+
 # changed_pixels REGION BEFORE_PNG: how many pixels of REGION differ from BEFORE_PNG now.
 changed_pixels() {
     import -window root -crop "$1" +repage "$work/now.png" 2>/dev/null &&
@@ -467,8 +475,8 @@ row_plasma() {
     local panel=1024x32+0+0 plasma_log_start kded_log_start
     xvfb_start || { no icon "Xvfb did not start"; return; }
     plasma_start || { no icon "plasmashell's tray did not start: $(tail -n 3 "$work/plasma.log")"; return; }
-    sleep 2
-    import -window root -crop "$panel" +repage "$work/empty-panel.png"
+    # The tray adds its own items for a while after it has started.
+    poll 30 region_still "$panel" "$work/empty-panel.png"
     watch_notifications
     plasma_log_start=$(wc -l <"$work/plasma.log")
     kded_log_start=$(wc -l <"$work/kded.log")
