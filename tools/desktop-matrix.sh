@@ -22,6 +22,8 @@ root=$(cd "$here/.." && pwd)
 . "$here/desktops/x11.sh"
 # shellcheck source-path=SCRIPTDIR source=desktops/gnome.sh
 . "$here/desktops/gnome.sh"
+# shellcheck source-path=SCRIPTDIR source=desktops/plasma.sh
+. "$here/desktops/plasma.sh"
 # shellcheck source-path=SCRIPTDIR source=../tests/support/tray/desktop.sh
 . "$root/tests/support/tray/desktop.sh"
 
@@ -49,8 +51,8 @@ declare -A packages=(
     [xfce]="xvfb xfce4-panel xfwm4 xdotool x11-utils imagemagick"
     [openbox]="xvfb openbox trayer xdotool x11-utils imagemagick"
     [gnome]="xvfb gnome-shell gnome-shell-extension-appindicator gjs python3-dbusmock xdotool x11-utils imagemagick"
-    [lxqt]="xvfb openbox lxqt-panel xdotool x11-utils imagemagick"
-    [plasma]="xvfb plasma-workspace kwin-x11 xdotool x11-utils imagemagick"
+    [lxqt]="xvfb openbox lxqt-panel lxqt-notificationd xdotool x11-utils imagemagick"
+    [plasma]="xvfb plasma-desktop kwin-x11 xdotool x11-utils imagemagick"
 )
 # A program each row cannot do without, to tell whether its desktop is there.
 declare -A needs=(
@@ -229,7 +231,7 @@ check_frame() {
 # a ContextMenu call pops Nuv's menu up where it asks; Options... from it shows the window,
 # whose frame WM gave is then checked.
 x11_menu_and_window() {
-    local tray_class=$1 menu_class=$2 wm=$3 empty=$work/empty-tray.png id w h x y
+    local tray_class=$1 menu_class=$2 wm=$3 empty=$work/empty-tray.png
     tray_shot "$tray_class" "$empty" 2>/dev/null
     nuv_start
     # On a StatusNotifierItem tray, once the start-up check has found the demo's mail.
@@ -240,6 +242,13 @@ x11_menu_and_window() {
         no icon "not on the screen"
         return
     fi
+    x11_menus_and_frame "$tray_class" "$menu_class" "$wm"
+}
+
+# x11_menus_and_frame TRAY_CLASS MENU_CLASS WM: the menus and the window's frame, as for
+# x11_menu_and_window, with the icon found at icon_x,icon_y.
+x11_menus_and_frame() {
+    local tray_class=$1 menu_class=$2 wm=$3 id w h x y
     xdotool mousemove "$icon_x" "$icon_y" click 3
     if poll 10 menu_window "$menu_class" >/dev/null; then
         yes menu-at-tray "opens at the icon"
@@ -288,6 +297,48 @@ row_xfce() {
     log_errors xfce4-panel "$work/panel.log" "$work/$xfce_wm.log"
 }
 
+# trayer_state PID: what a trayer that has not mapped its panel is doing, for the row's cell.
+trayer_state() {
+    local pid=$1 window
+    if kill -0 "$pid" 2>/dev/null; then
+        echo -n "running ($(ps -o stat=,wchan= -p "$pid" | tr -s ' ')); "
+    else
+        echo -n "ended; "
+    fi
+    for window in $(xdotool search --classname '^panel$' 2>/dev/null); do
+        echo -n "window $window $(xwininfo -id "$window" 2>/dev/null | grep -E 'Map State' | tr -s ' ') "
+        echo -n "$(xprop -id "$window" WM_STATE _NET_WM_DESKTOP _NET_WM_STATE _NET_WM_WINDOW_TYPE \
+            WM_HINTS 2>&1 | tr -s ' \t\n' ' '); "
+    done
+    echo -n "tray selection owner $(x_selection_owner _NET_SYSTEM_TRAY_S0); "
+    echo -n "window manager $(xprop -root _NET_SUPPORTING_WM_CHECK _NET_CURRENT_DESKTOP \
+        _NET_NUMBER_OF_DESKTOPS _NET_CLIENT_LIST 2>&1 | tr -s ' \n' ' '), "
+    if kill -0 "$openbox_pid" 2>/dev/null; then
+        echo -n "openbox running ($(ps -o stat=,wchan= -p "$openbox_pid" | tr -s ' ')); "
+    else
+        echo -n "openbox ended; "
+    fi
+    echo -n "openbox log: $(tail -n 5 "$work/openbox.log" | tr '\n' ' '); "
+    echo -n "trayer log: $(tail -n 3 "$work/trayer.log" | tr '\n' ' ')"
+}
+
+# x_selection_owner NAME: the window that owns the X selection NAME on DISPLAY, or 0x0.
+x_selection_owner() {
+    /usr/bin/python3 - "$1" <<'PY'
+import ctypes, sys
+x = ctypes.CDLL("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XInternAtom.restype = ctypes.c_ulong
+x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+x.XGetSelectionOwner.restype = ctypes.c_ulong
+x.XGetSelectionOwner.argtypes = [ctypes.c_void_p, ctypes.c_ulong]
+display = x.XOpenDisplay(None)
+if not display:
+    sys.exit("no display")
+print(hex(x.XGetSelectionOwner(display, x.XInternAtom(display, sys.argv[1].encode(), 0))))
+PY
+}
+
 row_openbox() {
     xvfb_start || { no icon "Xvfb did not start"; return; }
     openbox_start || { no icon "openbox did not start"; return; }
@@ -299,7 +350,7 @@ row_openbox() {
             --tint 0xffffff
         poll 20 tray_geometry panel && break
         if [ "$starts" -eq 3 ] || kill -0 "${session_pids[-1]}" 2>/dev/null; then
-            no icon "trayer did not start: $(tail -n 3 "$work/trayer.log" | tr '\n' ' ')"
+            no icon "trayer did not start: $(trayer_state "${session_pids[-1]}")"
             return
         fi
     done
@@ -322,6 +373,29 @@ icon_in() {
     read -r icon_x icon_y < <(awk -v b="$box" -v r="$1" 'BEGIN {
         split(b, bb, /[x+]/); split(r, rr, /[x+]/)
         print rr[3] + bb[3] + int(bb[1] / 2), rr[4] + bb[4] + int(bb[2] / 2) }')
+}
+
+# icon_left_in REGION EMPTY_PNG: as icon_in, for a tray that grows to the left as the icon
+# comes and moves its other items a little: the icon is the square at the left end of what
+# changed.
+icon_left_in() {
+    local box
+    import -window root -crop "$1" +repage "$work/now.png" 2>/dev/null || return 1
+    box=$(convert "$2" "$work/now.png" -compose difference -composite -colorspace gray \
+        -threshold 0 -format '%@' info: 2>/dev/null)
+    [[ $box =~ ^([0-9]+)x([0-9]+)\+([0-9]+)\+([0-9]+)$ ]] || return 1
+    [ "${BASH_REMATCH[2]}" -ge 8 ] && [ "${BASH_REMATCH[2]}" -le 64 ] || return 1
+    read -r icon_x icon_y < <(awk -v b="$box" -v r="$1" 'BEGIN {
+        split(b, bb, /[x+]/); split(r, rr, /[x+]/)
+        print rr[3] + bb[3] + int(bb[2] / 2), rr[4] + bb[4] + int(bb[2] / 2) }')
+}
+
+# region_still REGION PNG: succeeds once REGION of the screen has not changed over a second,
+# and leaves it in PNG.
+region_still() {
+    import -window root -crop "$1" +repage "$2" 2>/dev/null || return 1
+    sleep 1
+    [ "$(changed_pixels "$1" "$2")" = 0 ]
 }
 
 # changed_pixels REGION BEFORE_PNG: how many pixels of REGION differ from BEFORE_PNG now.
@@ -392,7 +466,32 @@ row_lxqt() {
     lxqt_start || { no icon "lxqt-panel did not start: $(tail -n 3 "$work/panel.log")"; return; }
     watch_notifications
     x11_menu_and_window lxqt-panel lxqt-panel openbox
-    log_errors lxqt-panel "$work/panel.log"
+    log_errors lxqt-panel "$work/panel.log" "$work/notifications.log"
+}
+
+# Plasma's tray draws in the panel's own window, as the shell does in GNOME: the icon is what
+# changed in the panel along the top.
+row_plasma() {
+    local panel=1024x32+0+0 plasma_log_start kded_log_start
+    xvfb_start || { no icon "Xvfb did not start"; return; }
+    plasma_start || { no icon "plasmashell's tray did not start: $(tail -n 3 "$work/plasma.log")"; return; }
+    # The tray adds its own items for a while after it has started.
+    poll 30 region_still "$panel" "$work/empty-panel.png"
+    watch_notifications
+    plasma_log_start=$(wc -l <"$work/plasma.log")
+    kded_log_start=$(wc -l <"$work/kded.log")
+    nuv_start
+    poll 60 nuv_mail_waiting || { no icon "no item with mail waiting"; return; }
+    if poll 30 icon_left_in "$panel" "$work/empty-panel.png"; then
+        yes icon "drawn at $icon_x,$icon_y"
+    else
+        no icon "not on the screen"
+        return
+    fi
+    x11_menus_and_frame plasmashell plasmashell kwin
+    # What plasmashell and kded said once Nuv was there.
+    log_errors plasmashell <(tail -n +"$((plasma_log_start + 1))" "$work/plasma.log") \
+        <(tail -n +"$((kded_log_start + 1))" "$work/kded.log")
 }
 
 row_unavailable() {
@@ -401,12 +500,23 @@ row_unavailable() {
     cell[icon]="not run: $name is not installed here (--install installs it)"
 }
 
+# Plasma's package would have every session bus on the machine start a waiter for
+# plasmashell whenever anything asks for a notification service (org.freedesktop.Notifications),
+# where the session's own service is another or none: the tests of other programs here would
+# then wait for a plasmashell that never comes. Its file goes aside before it is installed;
+# the matrix's own sessions start no service on demand, and its Plasma row starts plasmashell.
+divert_plasma_notifications() {
+    local file=/usr/share/dbus-1/services/org.kde.plasma.Notifications.service
+    ${SUDO:-} dpkg-divert --local --rename --divert "$file.nuv-matrix" --add "$file" >/dev/null
+}
+
 run_row() {
     local row=$1
     cell=()
     failed=0
     if ! command -v "${needs[$row]}" >/dev/null; then
         if [ "$install" = 1 ]; then
+            [ "$row" = plasma ] && divert_plasma_notifications
             # shellcheck disable=SC2086 # a list of package names
             DEBIAN_FRONTEND=noninteractive ${SUDO:-} apt-get install -y -qq \
                 --no-install-recommends ${packages[$row]} >/dev/null
@@ -426,6 +536,7 @@ run_row() {
     openbox) row_openbox ;;
     gnome) row_gnome ;;
     lxqt) row_lxqt ;;
+    plasma) row_plasma ;;
     *) row_unavailable "$row"; cell[icon]="not run: no session for $row in this script yet" ;;
     esac
     [ -n "${NUV_DESKTOP_KEEP:-}" ] && cp -r "$work" "$NUV_DESKTOP_KEEP/$row"

@@ -2,6 +2,7 @@
 #include "platform/desktop/DesktopNotification.h"
 
 #include "platform/desktop/NotificationIcon.h"
+#include "platform/desktop/NotificationLines.h"
 #include "platform/desktop/NotificationText.h"
 
 #include <QDBusError>
@@ -84,8 +85,10 @@ DesktopNotification::~DesktopNotification()
 
 void DesktopNotification::show(const QString& summary, const QString& body)
 {
-    m_next = Request{true, notificationSummary(summary), notificationBody(body, true),
-                     notificationBody(body, false)};
+    m_next =
+        Request{true, notificationSummary(summary),
+                notificationLines(notificationBody(body, true), true, NotificationBodyLimit),
+                notificationLines(notificationBody(body, false), false, NotificationBodyLimit)};
     sendNext();
 }
 

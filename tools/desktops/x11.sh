@@ -5,8 +5,9 @@
 #   xvfb_start                       sets DISPLAY, QT_QPA_PLATFORM=xcb
 #   xfce_start                       xfconfd, xfwm4 (or openbox where it is not installed) and
 #                                    xfce4-panel with its status tray; sets xfce_wm
-#   openbox_start                    openbox alone
-#   lxqt_start                       openbox and lxqt-panel with its status notifier
+#   openbox_start                    openbox alone; sets openbox_pid
+#   lxqt_start                       openbox, lxqt-panel with its status notifier, and
+#                                    lxqt-notificationd
 
 xvfb_start() {
     Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp -ac 3>"$work/display" \
@@ -51,22 +52,28 @@ XML
     if command -v xfwm4 >/dev/null; then
         xfce_wm=xfwm4
         background xfwm4 as_desktop env DISPLAY="$DISPLAY" xfwm4 --compositor=off
+        poll 30 window_manager_there || return 1
     else
         xfce_wm=openbox
-        background openbox as_desktop env DISPLAY="$DISPLAY" openbox --sm-disable
+        openbox_start || return 1
     fi
-    poll 30 window_manager_there || return 1
     background panel as_desktop env DISPLAY="$DISPLAY" xfce4-panel
     poll 30 tray_host_registered
 }
 
+# Openbox reads the events that come while it starts into a queue of its own and then waits
+# for the display's next event before it looks there: a window mapped in that time (a panel
+# started once the window manager's check is set) stays unmapped until something else happens
+# on the display. Its startup command says when it has started.
 openbox_start() {
-    background openbox as_desktop env DISPLAY="$DISPLAY" openbox --sm-disable
-    poll 30 window_manager_there
+    background openbox as_desktop env DISPLAY="$DISPLAY" openbox --sm-disable \
+        --startup "touch '$desk_runtime/openbox-started'"
+    openbox_pid=${session_pids[-1]}
+    poll 30 test -e "$desk_runtime/openbox-started"
 }
 
-# lxqt_start: openbox, LXQt's own window manager, and lxqt-panel holding its status
-# notifier alone.
+# lxqt_start: openbox, LXQt's own window manager, lxqt-panel holding its status notifier
+# alone, and LXQt's notification service.
 lxqt_start() {
     mkdir -p "$work/home/.config/lxqt"
     cat >"$work/home/.config/lxqt/panel.conf" <<'CONF'
@@ -86,5 +93,7 @@ CONF
     [ "$(id -u)" -eq 0 ] && chown -R nobody:nogroup "$work/home/.config"
     openbox_start || return 1
     background panel as_desktop env DISPLAY="$DISPLAY" lxqt-panel
-    poll 30 tray_host_registered
+    # LXQt's notification service, whose popups are narrow.
+    background notifications as_desktop env DISPLAY="$DISPLAY" lxqt-notificationd
+    poll 30 tray_host_registered && poll 30 notification_service
 }

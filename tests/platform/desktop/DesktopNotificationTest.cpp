@@ -23,8 +23,10 @@ namespace {
 
 const QString Summary = QStringLiteral("You have 2 message(s) waiting");
 const QString Body = QStringLiteral("Re: <b>Tom & Jerry</b> <a href=\"http://x\">x</a>\nNext");
+// As the service gets it: escaped where it reads markup, in lines a narrow popup shows whole.
+const QString SentBody = QStringLiteral("Re: <b>Tom & Jerry</b> <a\nhref=\"http://x\">x</a>\nNext");
 const QString EscapedBody =
-    QStringLiteral("Re: &lt;b&gt;Tom &amp; Jerry&lt;/b&gt; &lt;a href=\"http://x\"&gt;x&lt;/a&gt;"
+    QStringLiteral("Re: &lt;b&gt;Tom &amp; Jerry&lt;/b&gt; &lt;a\nhref=\"http://x\"&gt;x&lt;/a&gt;"
                    "\nNext");
 
 // Two pixels: opaque red and half-transparent blue.
@@ -206,7 +208,7 @@ INSTANTIATE_TEST_SUITE_P(
     Services, ShownNotification,
     testing::Values(ShownCase{"MarkupGetsEscapedBodyAndImage", "actions,body,body-markup", false,
                               EscapedBody, "", true},
-                    ShownCase{"NoMarkupGetsBodyAsGiven", "actions,body", false, Body, "", true},
+                    ShownCase{"NoMarkupGetsBodyAsGiven", "actions,body", false, SentBody, "", true},
                     ShownCase{"InstalledThemeIconIsNamed", "actions,body,body-markup", true,
                               EscapedBody, "nuv", false}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -388,7 +390,7 @@ TEST_F(NotificationOnAPrivateBus, ServiceThatRestartsIsAskedAgainAndNothingOfIts
     ASSERT_TRUE(restarted.waitForCalls("Notify", 1));
     const QJsonObject notify = restarted.calls("Notify").first();
     EXPECT_EQ(notify.value("replaces_id").toInt(), 0);
-    EXPECT_EQ(notify.value("body").toString(), Body)
+    EXPECT_EQ(notify.value("body").toString(), SentBody)
         << "the new service's capabilities were not asked";
 }
 

@@ -27,9 +27,13 @@ start_window_manager() {
   <focus><focusNew>yes</focusNew><followMouse>no</followMouse></focus>
 </openbox_config>
 XML
-    openbox --sm-disable --config-file "$1/openbox.xml" </dev/null >"$1/openbox.log" 2>&1 &
+    # Openbox says when it has started: a window mapped while it starts is not managed until
+    # the display's next event (it reads the events of its start into a queue of its own).
+    rm -f "$1/openbox-started"
+    openbox --sm-disable --config-file "$1/openbox.xml" --startup "touch '$1/openbox-started'" \
+        </dev/null >"$1/openbox.log" 2>&1 &
     wm_pid=$!
-    poll 10 xprop -root _NET_SUPPORTING_WM_CHECK >/dev/null 2>&1
+    poll 30 test -e "$1/openbox-started"
 }
 
 # tray_geometry CLASS: the tray's window once mapped, the widest of its class (a toolkit may
