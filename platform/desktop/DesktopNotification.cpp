@@ -23,6 +23,9 @@ const QString Interface = QStringLiteral("org.freedesktop.Notifications");
 const QString DefaultAction = QStringLiteral("default");
 const QString LaunchMailAction = QStringLiteral("launch-mail");
 
+// The service whose popups are too narrow for the body's lines: they go to it folded.
+const QString NarrowPopupService = QStringLiteral("lxqt-notificationd");
+
 // The service's own default.
 constexpr int ServerExpiry = -1;
 
@@ -85,10 +88,8 @@ DesktopNotification::~DesktopNotification()
 
 void DesktopNotification::show(const QString& summary, const QString& body)
 {
-    m_next =
-        Request{true, notificationSummary(summary),
-                notificationLines(notificationBody(body, true), true, NotificationBodyLimit),
-                notificationLines(notificationBody(body, false), false, NotificationBodyLimit)};
+    m_next = Request{true, notificationSummary(summary), notificationBody(body, true),
+                     notificationBody(body, false)};
     sendNext();
 }
 
@@ -142,14 +143,37 @@ void DesktopNotification::onCapabilities(QDBusPendingCallWatcher* answer)
         // its entities, unescaped text could become markup.
         m_bodyMarkup = true;
     }
+    if (m_bodyMarkup.has_value())
+        askServerInformation();
+    else
+        sendNext();
+}
+
+void DesktopNotification::askServerInformation()
+{
+    m_callUnderWay = true;
+    auto* answer = new QDBusPendingCallWatcher(
+        m_connection.asyncCall(serviceCall("GetServerInformation")), this);
+    connect(answer, &QDBusPendingCallWatcher::finished, this,
+            &DesktopNotification::onServerInformation);
+}
+
+void DesktopNotification::onServerInformation(QDBusPendingCallWatcher* answer)
+{
+    answer->deleteLater();
+    m_callUnderWay = false;
+    // The first of the four answers is the service's name.
+    const QDBusPendingReply<QString> name = *answer;
+    m_foldLines = name.isValid() && name.value() == NarrowPopupService;
     sendNext();
 }
 
 void DesktopNotification::sendNotify(const Request& request)
 {
+    const QString& body = *m_bodyMarkup ? request.markupBody : request.plainBody;
     QDBusMessage notify = serviceCall(QStringLiteral("Notify"));
     notify << m_appName << m_id << m_appIcon << request.summary
-           << (*m_bodyMarkup ? request.markupBody : request.plainBody)
+           << (m_foldLines ? notificationLines(body, *m_bodyMarkup, NotificationBodyLimit) : body)
            << QStringList{DefaultAction, tr("Open"), LaunchMailAction, tr("Launch Mail")} << m_hints
            << ServerExpiry;
     m_callUnderWay = true;
@@ -185,6 +209,7 @@ void DesktopNotification::forgetService()
 {
     m_id = 0;
     m_bodyMarkup.reset();
+    m_foldLines = false;
 }
 
 void DesktopNotification::onActionInvoked(uint id, const QString& action)

@@ -62,6 +62,8 @@ private:
     void sendNext();
     void askCapabilities();
     void onCapabilities(QDBusPendingCallWatcher* answer);
+    void askServerInformation();
+    void onServerInformation(QDBusPendingCallWatcher* answer);
     void sendNotify(const Request& request);
     void onNotified(QDBusPendingCallWatcher* answer);
     void sendClose();
@@ -74,6 +76,8 @@ private:
     std::optional<Request> m_next;
     // Whether the service reads the body as markup; unknown until it is asked.
     std::optional<bool> m_bodyMarkup;
+    // Whether the service's popups need the body's lines folded (see notificationLines).
+    bool m_foldLines = false;
     bool m_callUnderWay = false;
     // The Notify call under way, whose answer the program's end still needs for the id.
     std::optional<QDBusPendingCall> m_notifyCall;

@@ -217,7 +217,7 @@ TEST_F(DovecotCheck, ANewMessageGivesOneDesktopNotificationOnTheBus)
     ASSERT_EQ(notes.size(), 1);
     EXPECT_EQ(notes[0].value("summary").toString(), u"You have 3 message(s) waiting"_s);
     EXPECT_EQ(notes[0].value("body").toString(),
-              u"&lt;b&gt;third&lt;/b&gt; &amp; more - Cy\n&lt;cy@test&gt;"_s);
+              u"&lt;b&gt;third&lt;/b&gt; &amp; more - Cy &lt;cy@test&gt;"_s);
     EXPECT_TRUE(boxes.isEmpty()) << boxes.join(u'\n').toStdString();
 }
 

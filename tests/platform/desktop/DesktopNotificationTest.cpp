@@ -23,10 +23,8 @@ namespace {
 
 const QString Summary = QStringLiteral("You have 2 message(s) waiting");
 const QString Body = QStringLiteral("Re: <b>Tom & Jerry</b> <a href=\"http://x\">x</a>\nNext");
-// As the service gets it: escaped where it reads markup, in lines a narrow popup shows whole.
-const QString SentBody = QStringLiteral("Re: <b>Tom & Jerry</b> <a\nhref=\"http://x\">x</a>\nNext");
 const QString EscapedBody =
-    QStringLiteral("Re: &lt;b&gt;Tom &amp; Jerry&lt;/b&gt; &lt;a\nhref=\"http://x\"&gt;x&lt;/a&gt;"
+    QStringLiteral("Re: &lt;b&gt;Tom &amp; Jerry&lt;/b&gt; &lt;a href=\"http://x\"&gt;x&lt;/a&gt;"
                    "\nNext");
 
 // Two pixels: opaque red and half-transparent blue.
@@ -208,7 +206,7 @@ INSTANTIATE_TEST_SUITE_P(
     Services, ShownNotification,
     testing::Values(ShownCase{"MarkupGetsEscapedBodyAndImage", "actions,body,body-markup", false,
                               EscapedBody, "", true},
-                    ShownCase{"NoMarkupGetsBodyAsGiven", "actions,body", false, SentBody, "", true},
+                    ShownCase{"NoMarkupGetsBodyAsGiven", "actions,body", false, Body, "", true},
                     ShownCase{"InstalledThemeIconIsNamed", "actions,body,body-markup", true,
                               EscapedBody, "nuv", false}),
     [](const auto& info) { return std::string(info.param.name); });
@@ -308,6 +306,16 @@ TEST_F(NotificationOnAPrivateBus, ShowsMadeWhileTheServiceHasNotAnsweredWaitAndT
     EXPECT_EQ(m_service.calls("Notify").size(), 2);
 }
 
+TEST_F(NotificationOnAPrivateBus, LxqtsNarrowPopupsGetTheBodyInFoldedLines)
+{
+    startBus();
+    startService({"--name", "lxqt-notificationd"});
+    const QJsonObject notify = shown(Summary, 1);
+    EXPECT_EQ(
+        notify.value("body").toString(),
+        "Re: &lt;b&gt;Tom &amp; Jerry&lt;/b&gt; &lt;a\nhref=\"http://x\"&gt;x&lt;/a&gt;\nNext");
+}
+
 TEST_F(NotificationOnAPrivateBus, TheEndTakesAwayANotificationWhoseIdIsStillOnItsWay)
 {
     startBus();
@@ -390,7 +398,7 @@ TEST_F(NotificationOnAPrivateBus, ServiceThatRestartsIsAskedAgainAndNothingOfIts
     ASSERT_TRUE(restarted.waitForCalls("Notify", 1));
     const QJsonObject notify = restarted.calls("Notify").first();
     EXPECT_EQ(notify.value("replaces_id").toInt(), 0);
-    EXPECT_EQ(notify.value("body").toString(), SentBody)
+    EXPECT_EQ(notify.value("body").toString(), Body)
         << "the new service's capabilities were not asked";
 }
 

@@ -5,7 +5,7 @@ that DBUS_STARTER_ADDRESS (when the bus started it) or DBUS_SESSION_BUS_ADDRESS 
 records every call it gets as one JSON line, with the D-Bus signature of a Notify call and
 of each of its hints.
 
-  notification-service.py [--capabilities a,b,...] [--hold] [--record FILE]
+  notification-service.py [--capabilities a,b,...] [--name NAME] [--hold] [--record FILE]
 
 Records go to FILE, or to standard output, which also gets {"event": "ready"} once the name
 is owned and {"event": "done"} after each command. Commands on standard input, one a line:
@@ -63,9 +63,10 @@ def plain(value):
 
 
 class Service(dbus.service.Object):
-    def __init__(self, bus, capabilities, hold, out):
+    def __init__(self, bus, capabilities, name, hold, out):
         super().__init__(bus, PATH)
         self.capabilities = capabilities
+        self.name = name
         self.holding = hold
         self.held = []
         self.out = out
@@ -83,7 +84,7 @@ class Service(dbus.service.Object):
 
     @dbus.service.method(NAME, in_signature="", out_signature="ssss")
     def GetServerInformation(self):
-        return ("notification-service.py", "nuv tests", "1", "1.2")
+        return (self.name, "nuv tests", "1", "1.2")
 
     @dbus.service.method(NAME, in_signature="susssasa{sv}i", out_signature="u",
                          byte_arrays=True, async_callbacks=("answer", "fail"),
@@ -140,6 +141,7 @@ class Service(dbus.service.Object):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--capabilities", default="actions,body,body-markup")
+    parser.add_argument("--name", default="notification-service.py")
     parser.add_argument("--hold", action="store_true")
     parser.add_argument("--record")
     options = parser.parse_args()
@@ -148,7 +150,8 @@ def main():
     address = os.environ.get("DBUS_STARTER_ADDRESS") or os.environ["DBUS_SESSION_BUS_ADDRESS"]
     bus = dbus.bus.BusConnection(address)
     out = open(options.record, "a") if options.record else sys.stdout
-    service = Service(bus, [c for c in options.capabilities.split(",") if c], options.hold, out)
+    service = Service(bus, [c for c in options.capabilities.split(",") if c], options.name,
+                      options.hold, out)
     if bus.request_name(NAME, dbus.bus.NAME_FLAG_DO_NOT_QUEUE) != \
             dbus.bus.REQUEST_NAME_REPLY_PRIMARY_OWNER:
         sys.exit("notification-service.py: %s is owned already" % NAME)
