@@ -13,6 +13,7 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace nuv::pop3 {
 
@@ -151,7 +152,7 @@ private:
         std::shared_ptr<const HeaderCollection> headers;
         qint64 headerBytes = 0;
         qint64 bytes = 0;
-        std::deque<Chunk> chunks; // arrived before the request
+        std::vector<Chunk> chunks; // arrived before the request; empty, it holds no memory
     };
 
     struct Fault
@@ -179,6 +180,7 @@ private:
     bool plainTextAllowed() const;
     void startListing();
     void listingAnswered();
+    void startFetching();
 
     Read fetchStatus(bool ok, const QStringList& text);
     Read headerLine(const QByteArray& line);
@@ -230,7 +232,8 @@ private:
 
     qint64 m_count = 0;
     int m_listingLeft = 0;
-    bool m_listingAhead = false; // UIDL and LIST went with STAT
+    bool m_listingAhead = false;      // UIDL and LIST went with STAT
+    bool m_fetchingFromCount = false; // the fetches went behind them, from the count on
     std::optional<UniqueIdList> m_uidlListing;
     std::optional<MessageSizeList> m_sizeListing;
     QList<QByteArray> m_ids;
