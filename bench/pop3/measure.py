@@ -310,10 +310,10 @@ def peak_memory():
 def latency():
     """A first check and a repeat check of 1,000 and 10,000 messages of 2 KB by TOP, straight
     to Dovecot and through a relay that delays every byte by half a round trip each way, for
-    every contender over its whole process; the repeat check is Nuv's next check in the same
-    process. Serial contenders pay a round trip a message: a case whose estimate (messages x
-    round trip) passes NUV_BENCH_SERIAL_CAP_S (default 160) is left out for them, and one over
-    30 s runs once."""
+    every contender over its whole process, in turns; the repeat check is Nuv's next check in
+    the same process. Serial contenders pay a round trip a message: a case whose estimate
+    (messages x round trip) passes NUV_BENCH_SERIAL_CAP_S (default 160) is left out for them,
+    and one over 30 s runs once."""
     cap = float(env.get("NUV_BENCH_SERIAL_CAP_S", "160"))
     latency_runs = int(env.get("NUV_BENCH_LATENCY_RUNS", "3"))
     counts = [int(n) for n in env.get("NUV_BENCH_LATENCY_COUNTS", "1000,10000").split(",")]
@@ -342,11 +342,16 @@ def latency():
             for name in runnable:  # warm-up, and Dovecot's indexes
                 if name not in serial or estimate <= 30:
                     checked(case, name, cmds[name], user, count)
-            medians = {}
-            for name in runnable:
-                times = [checked(case, name, cmds[name], user, count)[0]
-                         for _ in range(1 if name in serial and estimate > 30 else latency_runs)]
-                medians[name] = statistics.median(times)
+            # In turns, each round starting with another contender, as in side_by_side().
+            wanted = {name: 1 if name in serial and estimate > 30 else latency_runs
+                      for name in runnable}
+            times = {name: [] for name in runnable}
+            for turn in range(latency_runs):
+                shift = turn % len(runnable)
+                for name in runnable[shift:] + runnable[:shift]:
+                    if len(times[name]) < wanted[name]:
+                        times[name].append(checked(case, name, cmds[name], user, count)[0])
+            medians = {name: statistics.median(values) for name, values in times.items()}
             repeat = statistics.median(
                 field(checked(case, "nuv-next", cmds["nuv-next"], user, count)[1],
                       "again_wall_s") for _ in range(latency_runs))

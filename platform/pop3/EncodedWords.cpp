@@ -173,8 +173,16 @@ std::optional<EncodedWord> parseEncodedWord(QByteArrayView raw, qsizetype start,
     return word;
 }
 
+bool isAscii(QByteArrayView bytes)
+{
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; });
+}
+
 QString decodeUnencoded(QByteArrayView bytes)
 {
+    // ASCII, as nearly every value is, reads the same as UTF-8 and as Latin-1.
+    if (isAscii(bytes))
+        return QString::fromLatin1(bytes);
     QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
     QString text = utf8.decode(bytes);
     if (!utf8.hasError())
@@ -210,6 +218,8 @@ private:
 
 QString decodeHeaderValue(QByteArrayView raw)
 {
+    if (!raw.contains("=?"))
+        return decodeUnencoded(raw);
     QString out;
     qsizetype textStart = 0; // start of the raw bytes not yet written out
     bool afterWord = false;  // textStart is the end of an encoded word

@@ -5,6 +5,8 @@
 
 #include "platform/core/TextFromOutside.h"
 
+#include <algorithm>
+
 namespace nuv::pop3 {
 
 namespace {
@@ -29,7 +31,7 @@ qsizetype nameLength(const QByteArray& line, qsizetype colon)
     return end;
 }
 
-QByteArray trimmedWhiteSpace(const QByteArray& bytes)
+QByteArrayView trimmedWhiteSpace(QByteArrayView bytes)
 {
     qsizetype begin = 0;
     qsizetype end = bytes.size();
@@ -45,6 +47,11 @@ QByteArray trimmedWhiteSpace(const QByteArray& bytes)
 // A value then can neither make a line of its own nor reorder the text shown after it.
 QString asOneLine(QString value)
 {
+    const auto needsChange = [](QChar c) {
+        return isBidiEmbeddingOrIsolate(c.unicode()) || isControlOrLineBreak(c.unicode());
+    };
+    if (std::none_of(value.cbegin(), value.cend(), needsChange))
+        return value;
     qsizetype kept = 0;
     for (qsizetype i = 0; i < value.size(); ++i) {
         const char16_t unit = value.at(i).unicode();
@@ -54,6 +61,29 @@ QString asOneLine(QString value)
     }
     value.truncate(kept);
     return value;
+}
+
+// The name as text. The names that nearly every message uses are shared, static text: most
+// blocks repeat the same few, and each name of its own is one more allocation for every
+// header of every message kept.
+QString fieldName(QByteArrayView name)
+{
+    static const QString common[] = {
+        QStringLiteral("From"),         QStringLiteral("To"),
+        QStringLiteral("Cc"),           QStringLiteral("Subject"),
+        QStringLiteral("Date"),         QStringLiteral("Message-ID"),
+        QStringLiteral("Message-Id"),   QStringLiteral("Reply-To"),
+        QStringLiteral("Sender"),       QStringLiteral("Received"),
+        QStringLiteral("Return-Path"),  QStringLiteral("Delivered-To"),
+        QStringLiteral("MIME-Version"), QStringLiteral("Content-Type"),
+        QStringLiteral("References"),   QStringLiteral("In-Reply-To"),
+    };
+    const QLatin1StringView latin1(name);
+    for (const QString& known : common) {
+        if (known.size() == latin1.size() && known == latin1)
+            return known;
+    }
+    return QString(latin1);
 }
 
 } // namespace
@@ -69,7 +99,7 @@ HeaderBlockParser::Result HeaderBlockParser::addLine(const QByteArray& line)
         if (m_headers.isEmpty())
             return Result::NotAHeader;
         // Unfolding removes the line break and keeps the white space that follows it.
-        m_headers.last().value += line;
+        m_headers.back().line += line;
         return Result::Added;
     }
     const qsizetype colon = line.indexOf(':');
@@ -78,7 +108,7 @@ HeaderBlockParser::Result HeaderBlockParser::addLine(const QByteArray& line)
         return Result::NotAHeader;
     if (m_headers.size() >= m_limits.maxCount)
         return Result::TooMany;
-    m_headers.append({line.first(length), line.sliced(colon + 1)});
+    m_headers.append({line, length, colon + 1});
     return Result::Added;
 }
 
@@ -86,9 +116,12 @@ QList<DocHeader> HeaderBlockParser::finish() const
 {
     QList<DocHeader> headers;
     headers.reserve(m_headers.size());
-    for (const RawHeader& raw : m_headers)
-        headers.append({QString::fromLatin1(raw.name),
-                        asOneLine(decodeHeaderValue(trimmedWhiteSpace(raw.value)))});
+    for (const RawHeader& raw : m_headers) {
+        const QByteArrayView line(raw.line);
+        headers.append(
+            {fieldName(line.first(raw.nameLength)),
+             asOneLine(decodeHeaderValue(trimmedWhiteSpace(line.sliced(raw.valueStart))))});
+    }
     return headers;
 }
 

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QVarLengthArray>
 
 namespace nuv::pop3 {
 
@@ -38,14 +39,18 @@ public:
     QList<DocHeader> finish() const;
 
 private:
+    // A header as received: its first line with the continuation lines appended, the name at
+    // its start and the value after the colon. The line is the caller's, shared, not copied.
     struct RawHeader
     {
-        QByteArray name;
-        QByteArray value;
+        QByteArray line;
+        qsizetype nameLength = 0;
+        qsizetype valueStart = 0;
     };
 
     Limits m_limits;
-    QList<RawHeader> m_headers;
+    // Room for the headers of most messages without allocating: a parser is made per message.
+    QVarLengthArray<RawHeader, 16> m_headers;
     qsizetype m_size = 0;
 };
 

@@ -28,6 +28,9 @@ void HeaderCache::keep(const QByteArray& uniqueId, qint64 size, Entry entry)
 
 void HeaderCache::keepOnlyListed(const QList<QByteArray>& ids, const QList<qint64>& sizes)
 {
+    // What is kept from now on is of the messages listed: room for all at once, so that a
+    // first check does not grow the table step by step.
+    m_entries.reserve(ids.size());
     if (m_entries.isEmpty())
         return;
     // Stamped rather than collected into a set: no key is built, nothing is allocated.

@@ -25,7 +25,7 @@ public:
     void useFor(const QString& server, const QString& user);
     const Entry* find(const QByteArray& uniqueId, qint64 size) const;
     void keep(const QByteArray& uniqueId, qint64 size, Entry entry);
-    // ids and sizes of the same listing, message n at n - 1.
+    // ids and sizes of the same listing, message n at n - 1; makes room for all of them.
     void keepOnlyListed(const QList<QByteArray>& ids, const QList<qint64>& sizes);
     qsizetype size() const { return m_entries.size(); }
 

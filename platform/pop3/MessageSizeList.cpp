@@ -7,8 +7,25 @@ namespace nuv::pop3 {
 
 namespace {
 
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
+}
+
+// The word of the line that starts at or after from, words parted by white space; from is
+// moved past it. Empty when there is none.
+QByteArrayView nextWord(QByteArrayView line, qsizetype& from)
+{
+    while (from < line.size() && isSpace(line[from]))
+        ++from;
+    const qsizetype start = from;
+    while (from < line.size() && !isSpace(line[from]))
+        ++from;
+    return line.sliced(start, from - start);
+}
+
 // A run of 1 to 10 digits as a number, or -1.
-qint64 number(const QByteArray& word)
+qint64 number(QByteArrayView word)
 {
     if (word.isEmpty() || word.size() > 10)
         return -1;
@@ -32,11 +49,13 @@ MessageSizeList::Result MessageSizeList::addLine(const QByteArray& line)
 {
     if (++m_lines > m_messageCount)
         return Result::TooMany;
-    const QList<QByteArray> words = line.simplified().split(' ');
-    if (words.size() < 2)
+    qsizetype position = 0;
+    const QByteArrayView first = nextWord(line, position);
+    const QByteArrayView second = nextWord(line, position);
+    if (second.isEmpty())
         return Result::Ignored;
-    const qint64 message = number(words[0]);
-    const qint64 size = number(words[1]);
+    const qint64 message = number(first);
+    const qint64 size = number(second);
     if (message < 1 || message > m_sizes.size() || size < 0)
         return Result::Ignored;
     qint64& kept = m_sizes[qsizetype(message - 1)];

@@ -6,6 +6,7 @@
 #include "platform/pop3/SaslResponse.h"
 
 #include <QPointer>
+#include <QStringBuilder>
 #include <QStringDecoder>
 #include <limits>
 
@@ -343,10 +344,10 @@ void Pop3Session::send(Kind kind, const QByteArray& text, Pop3Command::Answer an
     command.emptyLine = kind == AuthResponse && text.isEmpty();
     // The password and the token are no part of what a timeout's reason shows.
     const bool secret = kind == Pass || kind == User || kind == Auth || kind == AuthResponse;
-    command.what = QStringLiteral("the answer to ") +
-                   QString::fromLatin1(kind == AuthResponse ? QByteArray("AUTH")
-                                       : secret             ? text.split(' ').first()
-                                                            : text);
+    command.what = QStringLiteral("the answer to ") %
+                   QLatin1StringView(kind == AuthResponse ? QByteArray("AUTH")
+                                     : secret             ? text.split(' ').first()
+                                                          : text);
     if (kind == Quit)
         command.silenceMs = m_timeBounds.quit;
     m_pipeline.enqueue(std::move(command));
@@ -429,6 +430,7 @@ void Pop3Session::startListing()
     m_ids.clear();
     m_sizes.clear();
     m_listingLeft = 1;
+    m_fetchingFromCount = false;
     send(Stat, "STAT", Pop3Command::Answer::Line);
     // The ids and sizes name the messages the cache knows; with pipelining they cost no
     // round trip of their own.
@@ -447,13 +449,19 @@ void Pop3Session::listingAnswered()
     m_phase = Phase::Transaction;
     if (!m_ids.isEmpty() && !m_sizes.isEmpty())
         m_cache.keepOnlyListed(m_ids, m_sizes);
+    if (!m_fetchingFromCount)
+        startFetching();
+    m_events.sessionCount(m_count, m_ids);
+    prefetch();
+}
+
+void Pop3Session::startFetching()
+{
     clearFetches();
     m_open = false;
     m_aheadBytes = 0;
     m_predicted = 1;
     m_lastPredicted = quint32(std::min<qint64>(m_count, MessageSizeList::maxMessageNumber));
-    m_events.sessionCount(m_count, m_ids);
-    prefetch();
 }
 
 // --- Answers ---------------------------------------------------------------------------
@@ -464,6 +472,10 @@ AnswerConsumer::Read Pop3Session::answerStatus(const Pop3Command& command, const
     const bool refused = line.startsWith("-ERR");
     if (command.kind == Auth || command.kind == AuthResponse)
         return saslAnswer(line);
+    // The server's text is shown only when something fails: the +OK of each of the thousands
+    // of messages a check may fetch is not decoded for nothing.
+    if (ok && command.kind == Message)
+        return fetchStatus(ok, {});
     const QStringList text{serverText(line)};
     if (!ok && !refused && command.kind != Quit) {
         fail(ErrorBadResponse, text, Ending::Abort);
@@ -522,6 +534,13 @@ AnswerConsumer::Read Pop3Session::answerStatus(const Pop3Command& command, const
         if (!m_listingAhead && m_uidlOffered && count > 0) {
             ++m_listingLeft;
             send(Uidl, "UIDL", Pop3Command::Answer::Block);
+        } else if (m_listingAhead && m_cache.size() == 0) {
+            // Nothing is known of this mailbox, so every message is fetched whatever the
+            // listing says: the fetches go now, behind UIDL and LIST, and the server answers
+            // them without waiting for the listing to be read here.
+            m_fetchingFromCount = true;
+            startFetching();
+            prefetch();
         }
         listingAnswered();
         return {};
@@ -807,7 +826,7 @@ void Pop3Session::fetchEnded()
 
 void Pop3Session::prefetch()
 {
-    if (m_phase != Phase::Transaction)
+    if (m_phase != Phase::Transaction && !(m_phase == Phase::Listing && m_fetchingFromCount))
         return;
     while (qsizetype(m_fetches.size()) < maxFetchesAhead && m_predicted <= m_lastPredicted)
         addFetch(m_predicted++);
@@ -834,9 +853,9 @@ void Pop3Session::addFetch(quint32 number)
     m_fetches.push_back(std::move(fetch));
     const QByteArray digits = QByteArray::number(number);
     if (m_useTop)
-        send(Message, "TOP " + digits + " 0", Pop3Command::Answer::Block, number);
+        send(Message, "TOP " % digits % " 0", Pop3Command::Answer::Block, number);
     else
-        send(Message, "RETR " + digits, Pop3Command::Answer::Block, number);
+        send(Message, "RETR " % digits, Pop3Command::Answer::Block, number);
 }
 
 void Pop3Session::restartFetchesAt(quint32 number)

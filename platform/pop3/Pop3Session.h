@@ -14,6 +14,7 @@
 #include <deque>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace nuv::pop3 {
 
@@ -162,7 +163,7 @@ private:
         QString cut; // why the header block was cut; empty when it was read whole
         qint64 headerBytes = 0;
         qint64 bytes = 0;
-        std::deque<Chunk> chunks; // arrived before the request
+        std::vector<Chunk> chunks; // arrived before the request; empty, it holds no memory
     };
 
     struct Fault
@@ -193,6 +194,7 @@ private:
     Read saslAnswer(const QByteArray& line);
     void startListing();
     void listingAnswered();
+    void startFetching();
 
     Read fetchStatus(bool ok, const QStringList& text);
     Read headerLine(const QByteArray& line);
@@ -264,7 +266,8 @@ private:
 
     qint64 m_count = 0;
     int m_listingLeft = 0;
-    bool m_listingAhead = false; // UIDL and LIST went with STAT
+    bool m_listingAhead = false;      // UIDL and LIST went with STAT
+    bool m_fetchingFromCount = false; // the fetches went behind them, from the count on
     std::optional<UniqueIdList> m_uidlListing;
     std::optional<MessageSizeList> m_sizeListing;
     QList<QByteArray> m_ids;

@@ -95,7 +95,7 @@ void TPOP::Quit()
 
 // --- Event delivery --------------------------------------------------------------------
 
-void TPOP::post(std::function<void()> delivery)
+void TPOP::post(Pending delivery)
 {
     m_pending.push_back(std::move(delivery));
     if (!m_deliveryScheduled)
@@ -122,14 +122,25 @@ void TPOP::deliverPending()
                 scheduleDelivery();
             return;
         }
-        const std::function<void()> delivery = std::move(m_pending.front());
+        Pending delivery = std::move(m_pending.front());
         m_pending.pop_front();
         // A handler may run a nested loop (a modal box). A call posted now, while this one
         // runs, is one that the nested loop delivers, so the events keep coming there.
         if (!m_pending.empty() && !m_deliveryScheduled)
             scheduleDelivery();
-        delivery();
+        if (auto* doc = std::get_if<PendingDoc>(&delivery))
+            deliverDoc(*doc);
+        else
+            std::get<std::function<void()>>(delivery)();
     }
+}
+
+void TPOP::deliverDoc(PendingDoc& doc)
+{
+    if (doc.state == DocStateEnd)
+        m_shownBusy = false;
+    DocOutputEvent event(doc.state, std::move(doc.headers), doc.bytes, std::move(doc.data));
+    Q_EMIT OnDocOutput(event);
 }
 
 void TPOP::sessionState(short state)
@@ -168,12 +179,7 @@ void TPOP::sessionDocOutput(short state, std::shared_ptr<const HeaderCollection>
                             qint64 bytes, QByteArray data)
 {
     const auto shownBytes = qint32(std::min<qint64>(bytes, std::numeric_limits<qint32>::max()));
-    post([this, state, headers = std::move(headers), shownBytes, data = std::move(data)] {
-        if (state == DocStateEnd)
-            m_shownBusy = false;
-        DocOutputEvent event(state, headers, shownBytes, data);
-        Q_EMIT OnDocOutput(event);
-    });
+    post(PendingDoc{state, std::move(headers), shownBytes, std::move(data)});
 }
 
 void TPOP::sessionError(Pop3Error error, const QStringList& reasons, ErrorCause cause)

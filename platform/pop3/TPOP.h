@@ -9,6 +9,7 @@
 
 #include <deque>
 #include <functional>
+#include <variant>
 
 namespace nuv::pop3 {
 
@@ -83,10 +84,22 @@ public:
     void retrieveWholeMessagesForTesting(bool whole) { m_session.setWholeMessages(whole); }
 
 private:
+    // A DocOutput event waiting for its turn, held by value: a check hands over thousands, and
+    // a closure holding its headers and data would cost an allocation for each.
+    struct PendingDoc
+    {
+        short state;
+        std::shared_ptr<const HeaderCollection> headers;
+        qint32 bytes;
+        QByteArray data;
+    };
+    using Pending = std::variant<PendingDoc, std::function<void()>>;
+
     // Event delivery through the event loop.
-    void post(std::function<void()> delivery);
+    void post(Pending delivery);
     void scheduleDelivery();
     void deliverPending();
+    void deliverDoc(PendingDoc& doc);
 
     // SessionEvents: each becomes an event posted for the next turn of the loop.
     void sessionState(short state) override;
@@ -106,7 +119,7 @@ private:
     bool m_shownBusy = false;
     ErrorList m_shownErrors;
     QList<QByteArray> m_shownUniqueIds; // message n at n - 1
-    std::deque<std::function<void()>> m_pending;
+    std::deque<Pending> m_pending;
     bool m_deliveryScheduled = false;
 
     HeaderCache m_cache; // for the whole run, across sessions

@@ -115,6 +115,12 @@ const PipelineCase pipelineCases[] = {
      },
      true},
     {"WholeMessages", [](Script& s) { s.capabilities = {"UIDL"}; }, true},
+    {"SizesRefused",
+     [](Script& s) {
+         s.capabilities = {"TOP", "UIDL"};
+         s.errOn = "LIST";
+     },
+     true},
     {"AnswersSplitAtEveryByte",
      [](Script& s) {
          s.capabilities = {"TOP", "UIDL"};

@@ -272,6 +272,13 @@ const FaultCase faultCases[] = {
          s.endlessUidlListing = true;
      },
      ErrorLimitExceeded, "more lines than the 3 messages", 0, true},
+    // The first check of a pipelining server sends its fetches before the listing is read.
+    {"EndlessUidlListingWithFetchesBehindIt",
+     [](auto& s) {
+         s.capabilities = {"TOP", "UIDL", "PIPELINING"};
+         s.endlessUidlListing = true;
+     },
+     ErrorLimitExceeded, "more lines than the 3 messages", 0, true},
     {"EndlessUidlLine",
      [](auto& s) {
          s.capabilities = {"UIDL"};
