@@ -310,10 +310,12 @@ def peak_memory():
 def latency():
     """A first check and a repeat check of 1,000 and 10,000 messages of 2 KB by TOP, straight
     to Dovecot and through a relay that delays every byte by half a round trip each way, for
-    every contender over its whole process, in turns; the repeat check is Nuv's next check in
-    the same process. Serial contenders pay a round trip a message: a case whose estimate
-    (messages x round trip) passes NUV_BENCH_SERIAL_CAP_S (default 160) is left out for them,
-    and one over 30 s runs once."""
+    every contender over its whole process, in turns, and for those that time it themselves
+    (Nuv, the pipelined and the serial minimal reader) over the check too, from the same runs:
+    from before the connection to the answer to QUIT, as in side_by_side(). The repeat check
+    is Nuv's next check in the same process. Serial contenders pay a round trip a message: a
+    case whose estimate (messages x round trip) passes NUV_BENCH_SERIAL_CAP_S (default 160) is
+    left out for them, and one over 30 s runs once."""
     cap = float(env.get("NUV_BENCH_SERIAL_CAP_S", "160"))
     latency_runs = int(env.get("NUV_BENCH_LATENCY_RUNS", "3"))
     counts = [int(n) for n in env.get("NUV_BENCH_LATENCY_COUNTS", "1000,10000").split(",")]
@@ -322,14 +324,18 @@ def latency():
              for n in counts}
     serial = ["minimal", "curl", "poplib"]
     names = ["nuv", "pipelined"] + serial
+    timed = ["nuv", "pipelined", "minimal"]
     print()
-    print("round trips: a first check of N messages of 2 KB by TOP, plain link, each contender "
-          "over its whole process; median of %d runs (serial contenders once where over 30 s), "
-          "seconds and, in brackets, round trips' time; repeat: Nuv's next check in the same "
-          "process, of the check alone" % latency_runs)
-    print("%-6s %6s |%16s %16s %16s %16s %16s |%16s |%7s %7s" % (
+    print("round trips: a first check of N messages of 2 KB by TOP, plain link; median of %d runs "
+          "(serial contenders once where over 30 s), seconds and, in brackets, round trips' "
+          "time. process: each contender over its whole process; check: from before the "
+          "connection to the answer to QUIT, as each contender times it, from the same runs; "
+          "repeat: Nuv's next check in the same process, of the check alone" % latency_runs)
+    print("%-6s %6s |%-84s |%-16s |%-15s |%-50s |%s" % (
+        "", "", " process", "", " process: nuv /", " check", " check: nuv /"))
+    print("%-6s %6s |%16s %16s %16s %16s %16s |%16s |%7s %7s |%16s %16s %16s |%7s %7s" % (
         "rtt", "N", "nuv", "pipelined", "serial minimal", "curl", "poplib", "nuv repeat",
-        "nuv/pip", "nuv/ser"))
+        "pip", "ser", "nuv", "pipelined", "serial minimal", "pip", "ser"))
     for count in counts:
         user, password = boxes[count]
         for rtt in rtts:
@@ -345,13 +351,18 @@ def latency():
             # In turns, each round starting with another contender, as in side_by_side().
             wanted = {name: 1 if name in serial and estimate > 30 else latency_runs
                       for name in runnable}
-            times = {name: [] for name in runnable}
+            process = {name: [] for name in runnable}
+            check = {name: [] for name in timed if name in runnable}
             for turn in range(latency_runs):
                 shift = turn % len(runnable)
                 for name in runnable[shift:] + runnable[:shift]:
-                    if len(times[name]) < wanted[name]:
-                        times[name].append(checked(case, name, cmds[name], user, count)[0])
-            medians = {name: statistics.median(values) for name, values in times.items()}
+                    if len(process[name]) < wanted[name]:
+                        elapsed, output = checked(case, name, cmds[name], user, count)
+                        process[name].append(elapsed)
+                        if name in check:
+                            check[name].append(field(output, "wall_s"))
+            proc = {name: statistics.median(values) for name, values in process.items()}
+            chk = {name: statistics.median(values) for name, values in check.items()}
             repeat = statistics.median(
                 field(checked(case, "nuv-next", cmds["nuv-next"], user, count)[1],
                       "again_wall_s") for _ in range(latency_runs))
@@ -365,12 +376,16 @@ def latency():
                     return "%16s" % ("%.3f" % seconds_taken)
                 return "%16s" % ("%.3f (%.1f)" % (seconds_taken, seconds_taken * 1000 / rtt))
 
-            nuv = medians["nuv"]
-            print("%-6s %6d |%s %s %s %s %s |%s |%7s %7s" % (
-                "%d ms" % rtt if rtt else "direct", count, cell(nuv), cell(medians["pipelined"]),
-                cell(medians.get("minimal")), cell(medians.get("curl")),
-                cell(medians.get("poplib")), cell(repeat), ratio(nuv, medians["pipelined"]),
-                ratio(nuv, medians["minimal"]) if "minimal" in medians else "-"))
+            def ratios(spans):
+                return "%7s %7s" % (ratio(spans["nuv"], spans["pipelined"]),
+                                    ratio(spans["nuv"], spans["minimal"])
+                                    if "minimal" in spans else "-")
+
+            print("%-6s %6d |%s %s %s %s %s |%s |%s |%s %s %s |%s" % (
+                "%d ms" % rtt if rtt else "direct", count, cell(proc["nuv"]),
+                cell(proc["pipelined"]), cell(proc.get("minimal")), cell(proc.get("curl")),
+                cell(proc.get("poplib")), cell(repeat), ratios(proc), cell(chk["nuv"]),
+                cell(chk["pipelined"]), cell(chk.get("minimal")), ratios(chk)))
             sys.stdout.flush()
 
 

@@ -15,9 +15,9 @@
 #
 # With --latency (alone) or --all (after the rest): the checks through a relay that delays the
 # link by 10, 50 and 150 ms round trips (and straight to the server), for 1,000 and 10,000
-# messages, every contender over its whole process, with the pipelined minimal reader beside
-# the serial one, and Nuv's repeat check (about 20 minutes: the serial contenders pay a round
-# trip a message).
+# messages, every contender over its whole process, and Nuv and both minimal readers over the
+# check too, with the pipelined minimal reader beside the serial one, and Nuv's repeat check
+# (about 20 minutes: the serial contenders pay a round trip a message).
 #
 #   bench/pop3/run.sh [--latency|--all] [BUILD_DIR]   BUILD_DIR holds bench/pop3/nuv_bench_pop3
 #                                     (default: build)
