@@ -2,6 +2,7 @@
 #include "platform/ini/RegularFile.h"
 
 #include <QFile>
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -79,10 +80,16 @@ RegularFile readRegularFile(const QString& path, bool followLinks, qint64 maxByt
         file.fault = FileFault::TooLarge;
         return file;
     }
-    // One byte past the bound tells a file that grew since the fstat.
-    QByteArray contents(qsizetype(maxBytes) + 1, Qt::Uninitialized);
+    // Room for the size fstat gave and one byte more, which tells a file that grew since;
+    // such a file gets more room, up to one byte past the bound.
+    QByteArray contents(qsizetype(status.st_size) + 1, Qt::Uninitialized);
     qsizetype filled = 0;
-    while (filled < contents.size()) {
+    for (;;) {
+        if (filled == contents.size()) {
+            if (filled > maxBytes)
+                break;
+            contents.resize(qsizetype(std::min(qint64(filled) * 2, maxBytes + 1)));
+        }
         const ssize_t got =
             ::read(fd.get(), contents.data() + filled, size_t(contents.size() - filled));
         if (got < 0 && errno == EINTR)
