@@ -8,10 +8,16 @@ namespace nuv {
 // text, and the bidi embedding, override and isolate characters reorder what follows them,
 // our own words included.
 
-// C0 and C1 controls and DEL, and the Unicode line and paragraph separators.
+// C0 and C1 controls and DEL.
+constexpr bool isControl(char32_t c)
+{
+    return c < 0x20 || (c >= 0x7f && c < 0xa0);
+}
+
+// The controls, and the Unicode line and paragraph separators.
 constexpr bool isControlOrLineBreak(char32_t c)
 {
-    return c < 0x20 || (c >= 0x7f && c < 0xa0) || c == 0x2028 || c == 0x2029;
+    return isControl(c) || c == 0x2028 || c == 0x2029;
 }
 
 // LRE, RLE, PDF, LRO, RLO and LRI, RLI, FSI, PDI.

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/desktop/NotificationText.h"
 
+#include "platform/core/TextFromOutside.h"
+
 #include <algorithm>
 
 namespace nuv {
@@ -8,11 +10,6 @@ namespace nuv {
 namespace {
 
 constexpr QChar Ellipsis(0x2026);
-
-bool isControl(char16_t unit)
-{
-    return unit < 0x20 || (unit >= 0x7f && unit < 0xa0);
-}
 
 // The text as it is to be sent, one code point at a time, stopping once limit is passed
 // so that a huge input costs no more than a short one.
