@@ -19,6 +19,12 @@ const QString section = QStringLiteral("POP3Client");
 const QString browserValue = QStringLiteral("Browser");
 const QString passwordValue = QStringLiteral("Password");
 
+// The OAuthRefresh value: the token sealed as the password is, or empty for none.
+QString storedRefreshToken(PasswordSealer& passwords, const QString& refreshToken)
+{
+    return refreshToken.isEmpty() ? QString() : passwords.seal(refreshToken);
+}
+
 QString serverHost(const QString& serverName)
 {
     const auto server = pop3::parseServerName(serverName);
@@ -66,16 +72,15 @@ void TfrmPOP3::writeSignIn()
     if (refreshToken.isEmpty())
         m_tokens->forget();
     IniFile->WriteString(section, QStringLiteral("OAuthRefresh"),
-                         refreshToken.isEmpty() ? QString() : m_passwords.seal(refreshToken));
+                         storedRefreshToken(m_passwords, refreshToken));
 }
 
 void TfrmPOP3::keepRefreshToken()
 {
     m_settings->inTurn([this] {
         nuv::IniFile file(m_settingsPath);
-        const QString refreshToken = m_tokens->refreshToken();
         file.WriteString(section, QStringLiteral("OAuthRefresh"),
-                         refreshToken.isEmpty() ? QString() : m_passwords.seal(refreshToken));
+                         storedRefreshToken(m_passwords, m_tokens->refreshToken()));
         m_signInStored = true;
     });
     showSignInState();
